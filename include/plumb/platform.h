@@ -33,6 +33,24 @@ extern const plumb_GaussRandomTable MI_GaussRandom;
 
 namespace plumb {
 
+// The text forms a person reads at a glance, which the C++ front offers as
+// defaults of Print. A vector prints as (1, 2.5, -0); a matrix prints one row
+// a line with its columns lined up:
+//   [1  0]
+//   [0  1]
+namespace text_defaults {
+inline constexpr const char* kVectorLeft = "(";
+inline constexpr const char* kVectorSep = ", ";
+inline constexpr const char* kVectorRight = ")";
+inline constexpr const char* kMatrixOuterLeft = "";
+inline constexpr const char* kMatrixOuterSep = "\n";
+inline constexpr const char* kMatrixOuterRight = "\n";
+inline constexpr const char* kMatrixInnerLeft = "[";
+inline constexpr const char* kMatrixInnerSep = "  ";
+inline constexpr const char* kMatrixInnerRight = "]";
+inline constexpr uint8_t kMatrixAlign = PLUMB_ALIGN_RIGHT;
+}  // namespace text_defaults
+
 // A text writer: an output character stream owned by the client.
 class Wr {
  public:
