@@ -1,1 +1,8 @@
-int main(){}
+// Links the library compiled with -O3 -march=native (fused multiply-add
+// instructions available to the compiler): the results must be the bits of
+// the default build, because no operation leaves the compiler a choice.
+#include <gtest/gtest.h>
+
+#include "fp_golden.h"
+
+TEST(NativeBuild, GivesTheBitsOfTheDefaultBuild) { check_fp_golden(); }

@@ -1,0 +1,272 @@
+// The exported boundary as clients see it: the dynamic symbol table, the
+// tables and descriptors, binding, read-only tables and the fault hook.
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "plumb/abi.h"
+#include "support.h"
+
+#define PLUMB_DECLARE_MODULE(m) extern "C" const plumb_ModuleHeader MM_##m;
+PLUMB_DECLARE_MODULE(R2) PLUMB_DECLARE_MODULE(R3) PLUMB_DECLARE_MODULE(R4)
+PLUMB_DECLARE_MODULE(LR2) PLUMB_DECLARE_MODULE(LR3) PLUMB_DECLARE_MODULE(LR4)
+PLUMB_DECLARE_MODULE(R5) PLUMB_DECLARE_MODULE(R6) PLUMB_DECLARE_MODULE(LR5) PLUMB_DECLARE_MODULE(LR6)
+PLUMB_DECLARE_MODULE(R2x2) PLUMB_DECLARE_MODULE(R3x3) PLUMB_DECLARE_MODULE(R4x4) PLUMB_DECLARE_MODULE(R6x6)
+PLUMB_DECLARE_MODULE(LR2x2) PLUMB_DECLARE_MODULE(LR3x3) PLUMB_DECLARE_MODULE(LR4x4) PLUMB_DECLARE_MODULE(LR6x6)
+PLUMB_DECLARE_MODULE(HR2) PLUMB_DECLARE_MODULE(HLR2) PLUMB_DECLARE_MODULE(HR3) PLUMB_DECLARE_MODULE(HLR3)
+
+namespace {
+
+using plumb::test::FaultRecorder;
+
+// ---- the tables, as data ---------------------------------------------------
+
+struct TableInfo {
+  std::string interface;
+  const void* table;
+  std::size_t size;
+  std::string name;
+  std::vector<std::string> entries;  // entry names, in entry order
+};
+
+#define PLUMB_ENTRY_NAME(name, result, params) #name,
+#define PLUMB_ENTRY_NAMES(LIST) std::vector<std::string>{LIST(PLUMB_ENTRY_NAME, float, plumb_RealFmt)}
+
+template <class T>
+std::vector<std::string> entry_names();
+#define PLUMB_NAMES_OF(TYPE, LIST) \
+  template <> std::vector<std::string> entry_names<TYPE>() { return PLUMB_ENTRY_NAMES(LIST); }
+PLUMB_NAMES_OF(plumb_VectorTable_f, PLUMB_VECTOR_ENTRIES)
+PLUMB_NAMES_OF(plumb_VectorTable_d, PLUMB_VECTOR_ENTRIES)
+PLUMB_NAMES_OF(plumb_Vector2ExtrasTable_f, PLUMB_VECTOR2_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Vector2ExtrasTable_d, PLUMB_VECTOR2_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Vector3ExtrasTable_f, PLUMB_VECTOR3_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Vector3ExtrasTable_d, PLUMB_VECTOR3_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Vector4ExtrasTable_f, PLUMB_VECTOR4_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Vector4ExtrasTable_d, PLUMB_VECTOR4_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_MatrixTable_f, PLUMB_MATRIX_ENTRIES)
+PLUMB_NAMES_OF(plumb_MatrixTable_d, PLUMB_MATRIX_ENTRIES)
+PLUMB_NAMES_OF(plumb_Matrix2x2ExtrasTable_f, PLUMB_MATRIX2X2_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Matrix2x2ExtrasTable_d, PLUMB_MATRIX2X2_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Matrix3x3ExtrasTable_f, PLUMB_MATRIX3X3_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_Matrix3x3ExtrasTable_d, PLUMB_MATRIX3X3_EXTRAS_ENTRIES)
+PLUMB_NAMES_OF(plumb_EmptyTable, PLUMB_NO_ENTRIES)
+PLUMB_NAMES_OF(plumb_H2Table_f, PLUMB_H2_ENTRIES)
+PLUMB_NAMES_OF(plumb_H2Table_d, PLUMB_H2_ENTRIES)
+PLUMB_NAMES_OF(plumb_H3Table_f, PLUMB_H3_ENTRIES)
+PLUMB_NAMES_OF(plumb_H3Table_d, PLUMB_H3_ENTRIES)
+
+const std::vector<TableInfo>& tables() {
+  static const std::vector<TableInfo> all = [] {
+    std::vector<TableInfo> v;
+#define PLUMB_TABLE_INFO(iface, type, text) v.push_back({#iface, &MI_##iface, sizeof(type), text, entry_names<type>()});
+    PLUMB_TABLES(PLUMB_TABLE_INFO)
+#undef PLUMB_TABLE_INFO
+    return v;
+  }();
+  return all;
+}
+
+const void* word(const void* object, std::size_t k) {
+  const void* w;
+  std::memcpy(&w, static_cast<const char*>(object) + k * sizeof(void*), sizeof w);
+  return w;
+}
+
+// Entries that no module fills: the constants and conversions of order 6.
+bool stays_null(const std::string& interface, const std::string& entry) {
+  static const std::set<std::string> order6 = {"Null", "Identity", "ToReal", "ToLongReal", "FromReal", "FromLongReal"};
+  return (interface == "R6x6" || interface == "LR6x6") && order6.count(entry) != 0;
+}
+
+TEST(Tables, HeaderNamesTheInterfaceAndKeepsTheReservedWordsNull) {
+  ASSERT_EQ(tables().size(), 52u);
+  for (const TableInfo& t : tables()) {
+    SCOPED_TRACE(t.interface);
+    const char* name = static_cast<const char*>(word(t.table, 0));
+    EXPECT_EQ(std::string(name), t.name);
+    // The name is stored in the table itself, after the entries.
+    const char* first_after_entries = static_cast<const char*>(t.table) + (11 + t.entries.size()) * sizeof(void*);
+    EXPECT_GE(name, first_after_entries);
+    EXPECT_LT(name, static_cast<const char*>(t.table) + t.size);
+    for (std::size_t k = 1; k <= 10; ++k) EXPECT_EQ(word(t.table, k), nullptr) << "word " << k;
+  }
+}
+
+TEST(Tables, EveryEntryIsBoundButThoseNoModuleSupplies) {
+  for (const TableInfo& t : tables()) {
+    for (std::size_t k = 0; k < t.entries.size(); ++k) {
+      SCOPED_TRACE(t.interface + "." + t.entries[k]);
+      if (stays_null(t.interface, t.entries[k])) {
+        EXPECT_EQ(word(t.table, 11 + k), nullptr);
+      } else {
+        EXPECT_NE(word(t.table, 11 + k), nullptr);
+      }
+    }
+  }
+}
+
+TEST(Tables, RepresentationAndOrderFourExtrasTablesHaveNoEntries) {
+  for (const TableInfo& t : tables()) {
+    const bool empty = t.interface.ends_with("Rep") || t.interface == "R4x4Extras" || t.interface == "LR4x4Extras";
+    EXPECT_EQ(t.entries.empty(), empty) << t.interface;
+  }
+  EXPECT_EQ(sizeof(plumb_EmptyTable), 11 * sizeof(void*) + PLUMB_NAME_TEXT_SIZE);
+}
+
+// ---- the module descriptors ---------------------------------------------
+
+struct ModuleInfo {
+  const plumb_ModuleHeader* descriptor;
+  std::string name;
+  std::vector<std::string> interfaces;  // in definition order: extras first
+};
+
+const std::vector<ModuleInfo>& modules() {
+  static const std::vector<ModuleInfo> all = {
+      {&MM_R2, "R2", {"R2Extras", "R2"}},       {&MM_R3, "R3", {"R3Extras", "R3"}},
+      {&MM_R4, "R4", {"R4Extras", "R4"}},       {&MM_LR2, "LR2", {"LR2Extras", "LR2"}},
+      {&MM_LR3, "LR3", {"LR3Extras", "LR3"}},   {&MM_LR4, "LR4", {"LR4Extras", "LR4"}},
+      {&MM_R5, "R5 => Vector", {"R5"}},         {&MM_R6, "R6 => Vector", {"R6"}},
+      {&MM_LR5, "LR5 => Vector", {"LR5"}},      {&MM_LR6, "LR6 => Vector", {"LR6"}},
+      {&MM_R2x2, "R2x2", {"R2x2Extras", "R2x2"}}, {&MM_R3x3, "R3x3", {"R3x3Extras", "R3x3"}},
+      {&MM_R4x4, "R4x4", {"R4x4"}},             {&MM_R6x6, "R6x6 => Matrix", {"R6x6"}},
+      {&MM_LR2x2, "LR2x2", {"LR2x2Extras", "LR2x2"}}, {&MM_LR3x3, "LR3x3", {"LR3x3Extras", "LR3x3"}},
+      {&MM_LR4x4, "LR4x4", {"LR4x4"}},          {&MM_LR6x6, "LR6x6 => Matrix", {"LR6x6"}},
+      {&MM_HR2, "HR2", {"HR2"}},                {&MM_HLR2, "HLR2", {"HLR2"}},
+      {&MM_HR3, "HR3", {"HR3"}},                {&MM_HLR3, "HLR3", {"HLR3"}},
+  };
+  return all;
+}
+
+const TableInfo& table_named(const std::string& interface) {
+  for (const TableInfo& t : tables()) {
+    if (t.interface == interface) return t;
+  }
+  throw std::runtime_error("no table " + interface);
+}
+
+TEST(Modules, HeaderNamesTheModuleAndPointsAtTheProcedureList) {
+  for (const ModuleInfo& m : modules()) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(std::string(m.descriptor->name), m.name);
+    for (std::size_t k : {1, 2, 3, 4, 6, 7, 8, 9, 10}) EXPECT_EQ(word(m.descriptor, k), nullptr) << "word " << k;
+    EXPECT_EQ(word(m.descriptor, 5), m.descriptor->procedures);
+  }
+}
+
+// The procedure list names, in the reverse of the definition order, every
+// entry the module fills, and binding stored each entry point where the list
+// says.
+TEST(Modules, ProcedureListIsTheReverseDefinitionOrderAndMatchesTheTables) {
+  for (const ModuleInfo& m : modules()) {
+    SCOPED_TRACE(m.name);
+    std::vector<std::pair<const void*, std::string>> defined;  // slot, name
+    for (const std::string& interface : m.interfaces) {
+      const TableInfo& t = table_named(interface);
+      for (std::size_t k = 0; k < t.entries.size(); ++k) {
+        if (stays_null(interface, t.entries[k])) continue;
+        defined.emplace_back(static_cast<const char*>(t.table) + (11 + k) * sizeof(void*), t.entries[k]);
+      }
+    }
+    std::vector<const plumb_ProcTriple*> list;
+    for (const plumb_ProcTriple* p = m.descriptor->procedures; p->proc != nullptr; ++p) list.push_back(p);
+    ASSERT_EQ(list.size(), defined.size());
+    EXPECT_EQ(list.back()[1].name, nullptr);
+    EXPECT_EQ(list.back()[1].slot, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto& [slot, name] = defined[defined.size() - 1 - i];
+      EXPECT_EQ(list[i]->slot, slot) << name;
+      EXPECT_EQ(std::string(list[i]->name), name);
+      EXPECT_EQ(word(list[i]->slot, 0), list[i]->proc) << name;
+      // The operation names are stored in the descriptor.
+      EXPECT_GT(static_cast<const void*>(list[i]->name), static_cast<const void*>(m.descriptor));
+      EXPECT_LT(static_cast<const void*>(list[i]->name), static_cast<const void*>(m.descriptor->name));
+    }
+  }
+}
+
+TEST(ModulesDeathTest, TablesAreReadOnlyAfterBinding) {
+  auto& table = const_cast<plumb_VectorTable_f&>(MI_R3);
+  EXPECT_DEATH(
+      {
+        volatile auto* entry = &table.Add;
+        *entry = nullptr;
+      },
+      "");
+}
+
+// ---- the dynamic symbol table of libplumb.so --------------------------------
+
+TEST(SharedLibrary, DefinesOnlyTheTablesAndDescriptorsAsData) {
+  std::ifstream in(PLUMB_LIBRARY_FILE, std::ios::binary);
+  ASSERT_TRUE(in) << PLUMB_LIBRARY_FILE;
+  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(file.size(), sizeof(Elf64_Ehdr));
+  const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(file.data());
+  ASSERT_EQ(std::memcmp(eh->e_ident, ELFMAG, SELFMAG), 0);
+  ASSERT_EQ(eh->e_ident[EI_CLASS], ELFCLASS64);
+  ASSERT_LE(eh->e_shoff + std::size_t{eh->e_shnum} * sizeof(Elf64_Shdr), file.size());
+  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + eh->e_shoff);
+  std::size_t defined = 0;
+  std::set<std::string> names;
+  for (int s = 0; s < eh->e_shnum; ++s) {
+    if (sections[s].sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr& strtab = sections[sections[s].sh_link];
+    const auto* syms = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[s].sh_offset);
+    const std::size_t count = sections[s].sh_size / sizeof(Elf64_Sym);
+    for (std::size_t i = 1; i < count; ++i) {
+      if (syms[i].st_shndx == SHN_UNDEF) continue;
+      const std::string name = file.data() + strtab.sh_offset + syms[i].st_name;
+      if (syms[i].st_shndx == SHN_ABS && syms[i].st_value == 0 && name == "PLUMB_1") continue;  // version
+      ++defined;
+      names.insert(name);
+      EXPECT_TRUE(name.starts_with("MI_") || name.starts_with("MM_")) << name;
+      EXPECT_EQ(ELF64_ST_TYPE(syms[i].st_info), STT_OBJECT) << name;
+    }
+  }
+  EXPECT_EQ(defined, 52u + 22u);
+  EXPECT_TRUE(names.count("MI_R3") && names.count("MM_HLR3") && names.count("MI_LR6x6Rep"));
+}
+
+// ---- faults -------------------------------------------------------------------
+
+TEST(FaultHook, InstalledHookReturnsThePreviousOne) {
+  auto first = [](const void*, int) {};
+  plumb_fault_hook before = plumb_set_fault_hook(first);
+  EXPECT_EQ(plumb_set_fault_hook(before), +first);
+}
+
+TEST(FaultHook, IndexOutOfRangeIsReportedWithTheModuleAndWritesNothing) {
+  FaultRecorder recorder;
+  float a[3] = {1, 2, 3};
+  MI_R3.Set(a, 3, 9.0);
+  const double got = MI_R3.Get(a, 200);
+  float r[3] = {7, 7, 7};
+  MI_R3.Axis(3, r);
+  EXPECT_TRUE(std::isnan(got));
+  EXPECT_EQ(a[0] + a[1] + a[2], 6.0f);
+  EXPECT_EQ(r[0] + r[1] + r[2], 21.0f);
+  ASSERT_EQ(FaultRecorder::reports().size(), 3u);
+  const int codes[] = {16 * 4 + PLUMB_FAULT_INDEX_RANGE, 16 * 3 + PLUMB_FAULT_INDEX_RANGE,
+                       16 * 2 + PLUMB_FAULT_INDEX_RANGE};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(FaultRecorder::reports()[i].module, &MM_R3);
+    EXPECT_EQ(FaultRecorder::reports()[i].code, codes[i]);
+  }
+}
+
+TEST(FaultHookDeathTest, DefaultHookNamesModuleCodeAndMeaningThenAborts) {
+  float m[4] = {};
+  EXPECT_DEATH(MI_R2x2.Set(m, 0, 2, 1.0), "fault in module R2x2: code 0x31 \\(site 3, index out of range\\)");
+}
+
+}  // namespace
