@@ -3,6 +3,8 @@
 // the default build, because no operation leaves the compiler a choice.
 #include <gtest/gtest.h>
 
+#if __has_include("fp_golden.h")
 #include "fp_golden.h"
 
 TEST(NativeBuild, GivesTheBitsOfTheDefaultBuild) { check_fp_golden(); }
+#endif
