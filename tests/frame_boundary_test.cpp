@@ -16,7 +16,8 @@
 #include "plumb/abi.h"
 #include "support.h"
 
-#define PLUMB_DECLARE_MODULE(m) extern "C" const plumb_ModuleHeader MM_##m;
+// Weak, so that the suite links and reports a missing module as a failure.
+#define PLUMB_DECLARE_MODULE(m) extern "C" const plumb_ModuleHeader MM_##m __attribute__((weak));
 PLUMB_DECLARE_MODULE(R2) PLUMB_DECLARE_MODULE(R3) PLUMB_DECLARE_MODULE(R4)
 PLUMB_DECLARE_MODULE(LR2) PLUMB_DECLARE_MODULE(LR3) PLUMB_DECLARE_MODULE(LR4)
 PLUMB_DECLARE_MODULE(R5) PLUMB_DECLARE_MODULE(R6) PLUMB_DECLARE_MODULE(LR5) PLUMB_DECLARE_MODULE(LR6)
@@ -158,6 +159,7 @@ const TableInfo& table_named(const std::string& interface) {
 TEST(Modules, HeaderNamesTheModuleAndPointsAtTheProcedureList) {
   for (const ModuleInfo& m : modules()) {
     SCOPED_TRACE(m.name);
+    ASSERT_NE(m.descriptor, nullptr);
     EXPECT_EQ(std::string(m.descriptor->name), m.name);
     for (std::size_t k : {1, 2, 3, 4, 6, 7, 8, 9, 10}) EXPECT_EQ(word(m.descriptor, k), nullptr) << "word " << k;
     EXPECT_EQ(word(m.descriptor, 5), m.descriptor->procedures);
@@ -170,6 +172,7 @@ TEST(Modules, HeaderNamesTheModuleAndPointsAtTheProcedureList) {
 TEST(Modules, ProcedureListIsTheReverseDefinitionOrderAndMatchesTheTables) {
   for (const ModuleInfo& m : modules()) {
     SCOPED_TRACE(m.name);
+    ASSERT_NE(m.descriptor, nullptr);
     std::vector<std::pair<const void*, std::string>> defined;  // slot, name
     for (const std::string& interface : m.interfaces) {
       const TableInfo& t = table_named(interface);
