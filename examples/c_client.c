@@ -1,5 +1,7 @@
-/* A C client: calls the library through the tables of plumb/abi.h, compiled
- * as C. */
+/* A C client: calls the library through the tables that plumb/abi.h
+ * describes as C structures, one named field per entry.
+ *
+ *     cc -std=c11 c_client.c $(pkg-config --cflags --libs plumb) */
 #include <math.h>
 #include <stddef.h>
 #include <stdio.h>
