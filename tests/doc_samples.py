@@ -1,0 +1,49 @@
+#!/usr/bin/env python3
+"""Compiles and runs every code sample of the documentation.
+
+Each ```cpp or ```c block of README.md and docs/*.md is a whole program: it is
+built against the library of the build tree and run, and must exit 0. A block
+fenced as ```cpp-output (or any other language) is not code to run.
+
+    doc_samples.py SOURCE_DIR BUILD_DIR CXX CC [FLAGS]
+"""
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+BLOCK = re.compile(r"^```(cpp|c)\n(.*?)^```", re.M | re.S)
+
+
+def main():
+    src, build, cxx, cc = map(str, sys.argv[1:5])
+    flags = sys.argv[5].split() if len(sys.argv) > 5 else []
+    pages = [pathlib.Path(src, "README.md")] + sorted(pathlib.Path(src, "docs").glob("*.md"))
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for page in pages:
+            for n, m in enumerate(BLOCK.finditer(page.read_text())):
+                lang, code = m.group(1), m.group(2)
+                line = page.read_text()[: m.start()].count("\n") + 1
+                where = f"{page.relative_to(src)}:{line}"
+                source = pathlib.Path(tmp, f"sample{passed + failed}.{'cpp' if lang == 'cpp' else 'c'}")
+                source.write_text(code)
+                exe = source.with_suffix("")
+                compiler = [cxx, "-std=c++20"] if lang == "cpp" else [cc, "-std=c11"]
+                cmd = compiler + flags + ["-Wall", "-Werror", "-I", f"{src}/include", str(source), "-o", str(exe),
+                                          f"-L{build}", "-lplumb", "-lplumb_platform", "-lm", f"-Wl,-rpath,{build}"]
+                built = subprocess.run(cmd, capture_output=True, text=True)
+                run = subprocess.run([str(exe)], capture_output=True, text=True, timeout=60) if built.returncode == 0 else None
+                if built.returncode != 0 or run.returncode != 0:
+                    failed += 1
+                    print(f"FAIL {where}\n{built.stderr}{run.stdout + run.stderr if run else ''}")
+                else:
+                    passed += 1
+                    print(f"ok   {where}")
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed or passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
