@@ -3,8 +3,15 @@
 // the default build, because no operation leaves the compiler a choice.
 #include <gtest/gtest.h>
 
+#include "fp_battery.h"
+
 #if __has_include("fp_golden.h")
 #include "fp_golden.h"
 
-TEST(NativeBuild, GivesTheBitsOfTheDefaultBuild) { check_fp_golden(); }
+TEST(NativeBuild, ContractionSensitiveCasesKeepTheirBits) { check_fp_golden(); }
 #endif
+
+TEST(NativeBuild, BatteryGivesTheDigestOfTheDefaultBuild) {
+  const uint64_t digest = plumb::test::battery_digest();
+  EXPECT_EQ(digest, plumb::test::kBatteryDigest) << std::hex << "digest 0x" << digest;
+}
