@@ -1,0 +1,307 @@
+// Projective geometry of space: homogeneous points and planes (weight or
+// constant term first), lines in six coordinates, maps and the perspective
+// view, one body for both precisions.
+//
+// A point is (w, x, y, z), the Cartesian point (x/w, y/w, z/w) or, for w = 0,
+// the direction (x, y, z). A plane f holds the points p with f . p = 0, its
+// positive side where f . p > 0. A line is (k01, k02, k12, k03, k13, k23) with
+// k_ij = p_i q_j - p_j q_i for the line through p and q. A map is dir (points
+// are row vectors times dir) followed by inv (planes are column vectors under
+// inv). Results are never normalised.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <type_traits>
+
+#include "frame/fault.h"
+#include "frame/numeric.h"
+#include "homogeneous/lower.h"
+
+namespace plumb::homogeneous {
+
+// M: the module's traits, E its element type and descriptor() its MM_ object.
+template <class M>
+struct SpatialBody {
+  using E = typename M::E;
+  using Low = Lower<E>;
+  using V3 = std::array<E, 3>;
+  using V4 = std::array<E, 4>;
+  using V6 = std::array<E, 6>;
+  using M4x4 = std::array<E, 16>;
+  static constexpr bool kSingle = std::is_same_v<E, float>;
+  static constexpr int kMapSize = 16;  // elements of dir; inv follows
+
+  // The sites of the fault codes: the weight check of ToCartesian (0x120) and
+  // the four preconditions of PerspMap, whose sites differ by precision.
+  static constexpr int kToCartesianSite = 18;
+  struct PerspSites {
+    int focus_weight, observer_weight, up_weight, line_of_sight;
+  };
+  static constexpr PerspSites kPerspSites =
+      kSingle ? PerspSites{283, 284, 285, 301} : PerspSites{282, 283, 284, 300};
+  // The least squared length of the up direction across the line of sight.
+  static constexpr double kLineOfSightLimit = 1e-12;
+
+  // ---- Cartesian form, side and orientation --------------------------------
+
+  static void FromCartesian(const E* c, E* r) noexcept {
+    const V4 p = {E{1}, c[0], c[1], c[2]};
+    copy_out(p, r);
+  }
+
+  // The weight must be nonzero (+0 and -0 are refused alike). The quotients
+  // are divisions in the element precision: single in HR3, double in HLR3.
+  static void ToCartesian(const E* p, E* r) noexcept {
+    const E w = p[0];
+    if (w == E{0}) {
+      frame::report_fault<M>(kToCartesianSite, PLUMB_FAULT_ASSERTION);
+      return;
+    }
+    const V3 c = {p[1] / w, p[2] / w, p[3] / w};
+    copy_out(c, r);
+  }
+
+  static int Side(const E* p, const E* Q) noexcept { return sign_of(Low::kV4.Dot(p, Q)); }
+
+  static int Orient(const E* p, const E* q, const E* r, const E* s) noexcept {
+    return sign_of(Low::kX4.Det(p, q, r, s));
+  }
+
+  // ---- Incidence constructions ---------------------------------------------
+  // The four built here widen every element, evaluate each component in
+  // double from left to right as written, and store it with one rounding.
+
+  static void LineFromTwoPoints(const E* p, const E* q, E* res) noexcept {
+    const double p0 = widen(p[0]), p1 = widen(p[1]), p2 = widen(p[2]), p3 = widen(p[3]);
+    const double q0 = widen(q[0]), q1 = widen(q[1]), q2 = widen(q[2]), q3 = widen(q[3]);
+    const V6 k = {
+        store<E>(p0 * q1 - p1 * q0),  // k01
+        store<E>(p0 * q2 - p2 * q0),  // k02
+        store<E>(p1 * q2 - p2 * q1),  // k12
+        store<E>(p0 * q3 - p3 * q0),  // k03
+        store<E>(p1 * q3 - p3 * q1),  // k13
+        store<E>(p2 * q3 - p3 * q2),  // k23
+    };
+    copy_out(k, res);
+  }
+
+  // For every point x, x . f = det(p, q, r, x).
+  static void PlaneFromThreePoints(const E* p, const E* q, const E* r, E* res) noexcept {
+    Low::kX4.Cross(p, q, r, res);
+  }
+
+  static void PlaneFromLineAndPoint(const E* n, const E* r, E* res) noexcept {
+    const double k01 = widen(n[0]), k02 = widen(n[1]), k12 = widen(n[2]);
+    const double k03 = widen(n[3]), k13 = widen(n[4]), k23 = widen(n[5]);
+    const double r0 = widen(r[0]), r1 = widen(r[1]), r2 = widen(r[2]), r3 = widen(r[3]);
+    const V4 f = {
+        store<E>(-k12 * r3 + k13 * r2 - k23 * r1),
+        store<E>(k02 * r3 - k03 * r2 + k23 * r0),
+        store<E>(-k01 * r3 + k03 * r1 - k13 * r0),
+        store<E>(k01 * r2 - k02 * r1 + k12 * r0),
+    };
+    copy_out(f, res);
+  }
+
+  // The plane-pair coordinates (pi23, -pi13, pi03, pi12, -pi02, pi01), each
+  // written as two products in the order shown: the point-pair order and
+  // sign convention of LineFromTwoPoints.
+  static void LineFromTwoPlanes(const E* P, const E* Q, E* res) noexcept {
+    const double P0 = widen(P[0]), P1 = widen(P[1]), P2 = widen(P[2]), P3 = widen(P[3]);
+    const double Q0 = widen(Q[0]), Q1 = widen(Q[1]), Q2 = widen(Q[2]), Q3 = widen(Q[3]);
+    const V6 k = {
+        store<E>(P2 * Q3 - P3 * Q2),   // k01
+        store<E>(-P1 * Q3 + P3 * Q1),  // k02
+        store<E>(P0 * Q3 - P3 * Q0),   // k12
+        store<E>(P1 * Q2 - P2 * Q1),   // k03
+        store<E>(-P0 * Q2 + P2 * Q0),  // k13
+        store<E>(P0 * Q1 - P1 * Q0),   // k23
+    };
+    copy_out(k, res);
+  }
+
+  // The first two planes go to Cross swapped, so that the result equals
+  // PointFromLineAndPlane(LineFromTwoPlanes(P, Q), R), sign included.
+  static void PointFromThreePlanes(const E* P, const E* Q, const E* R, E* res) noexcept {
+    Low::kX4.Cross(Q, P, R, res);
+  }
+
+  // The antisymmetric matrix of the line coordinates times R: for the line
+  // through p and q, (q . R) p - (p . R) q. R is read whole before anything
+  // is stored, so the result may overwrite it.
+  static void PointFromLineAndPlane(const E* n, const E* R, E* res) noexcept {
+    const double k01 = widen(n[0]), k02 = widen(n[1]), k12 = widen(n[2]);
+    const double k03 = widen(n[3]), k13 = widen(n[4]), k23 = widen(n[5]);
+    const double R0 = widen(R[0]), R1 = widen(R[1]), R2 = widen(R[2]), R3 = widen(R[3]);
+    const V4 c = {
+        store<E>(k01 * R1 + k02 * R2 + k03 * R3),
+        store<E>(-k01 * R0 + k12 * R2 + k13 * R3),
+        store<E>(-k02 * R0 - k12 * R1 + k23 * R3),
+        store<E>(-k03 * R0 - k13 * R1 - k23 * R2),
+    };
+    copy_out(c, res);
+  }
+
+  // ---- Metrics -------------------------------------------------------------
+
+  // fw * tw times the difference of the two Cartesian points, made a unit
+  // vector; no division by the weights. With tto at infinity and fw > 0 this
+  // is the unit vector of tto's direction, which PerspMap relies on.
+  static void Dir(const E* frm, const E* tto, E* r) noexcept {
+    const double fw = widen(frm[0]);
+    const double tw = widen(tto[0]);
+    const double dx = fw * widen(tto[1]) - tw * widen(frm[1]);
+    const double dy = fw * widen(tto[2]) - tw * widen(frm[2]);
+    const double dz = fw * widen(tto[3]) - tw * widen(frm[3]);
+    const double length = std::hypot(std::hypot(dx, dy), dz);
+    const V3 d = {store<E>(dx / length), store<E>(dy / length), store<E>(dz / length)};
+    copy_out(d, r);
+  }
+
+  static double Dist(const E* a, const E* b) noexcept {
+    const Difference t = difference(a, b);
+    return std::hypot(std::hypot(t.dx, t.dy), t.dz);
+  }
+
+  static double DistSqr(const E* a, const E* b) noexcept {
+    const Difference t = difference(a, b);
+    return (t.dx * t.dx + t.dy * t.dy) + t.dz * t.dz;
+  }
+
+  // Towards the positive side; f[0] plays no part.
+  static void Normal(const E* P, E* r) noexcept {
+    const double f1 = widen(P[1]), f2 = widen(P[2]), f3 = widen(P[3]);
+    const double length = std::hypot(std::hypot(f1, f2), f3);
+    const V3 n = {store<E>(f1 / length), store<E>(f2 / length), store<E>(f3 / length)};
+    copy_out(n, r);
+  }
+
+  // ---- Maps ----------------------------------------------------------------
+
+  static void MapPoint(const E* p, const E* m, E* r) noexcept { Low::kM4.MapRow(p, dir(m), r); }
+
+  static void InvMapPoint(const E* p, const E* m, E* r) noexcept { Low::kM4.MapRow(p, inv(m), r); }
+
+  static void MapPlane(const E* P, const E* m, E* r) noexcept { Low::kM4.MapCol(inv(m), P, r); }
+
+  static void InvMapPlane(const E* P, const E* m, E* r) noexcept { Low::kM4.MapCol(dir(m), P, r); }
+
+  // m first, then n: dir = m.dir n.dir, inv = n.inv m.inv, in this order.
+  static void CompMap(const E* m, const E* n, E* r) noexcept {
+    std::array<E, 2 * kMapSize> mn;
+    Low::kM4.Mul(dir(m), dir(n), mn.data());
+    Low::kM4.Mul(inv(n), inv(m), mn.data() + kMapSize);
+    copy_out(mn, r);
+  }
+
+  static void InvMap(const E* m, E* r) noexcept {
+    std::array<E, 2 * kMapSize> swapped;
+    for (int i = 0; i < kMapSize; ++i) {
+      swapped[i] = inv(m)[i];
+      swapped[kMapSize + i] = dir(m)[i];
+    }
+    copy_out(swapped, r);
+  }
+
+  // The view from obs towards foc, upp marking up: dir = mt mr mc (mt mr for
+  // an observer at infinity), inv its inverse. A point maps first to view
+  // coordinates (x', y', z') in the frame (r, s, t) with the focus point as
+  // origin, then is divided by 1 - z'/d: the observer goes to infinity.
+  static void PerspMap(const E* obs, const E* foc, const E* upp, E* res) noexcept {
+    // A NaN weight fails each of these three tests.
+    if (!(foc[0] > E{0})) return fail(kPerspSites.focus_weight);
+    if (!(obs[0] >= E{0})) return fail(kPerspSites.observer_weight);
+    if (!(upp[0] >= E{0})) return fail(kPerspSites.up_weight);
+
+    // 1. Translation of the focus point to the origin; every weight times fw.
+    const E fw = foc[0];
+    const E o{0};
+    const M4x4 mt = {
+        fw, -foc[1], -foc[2], -foc[3],
+        o,  fw,      o,       o,
+        o,  o,       fw,      o,
+        o,  o,       o,       fw,
+    };
+
+    // 2. The frame: t towards the observer, s up across t, r = s x t. Each
+    //    step rounds its vector to the element type.
+    V3 t, towards_up, s, st, r;
+    Dir(foc, obs, t.data());
+    Dir(foc, upp, towards_up.data());
+    Low::kV3.Orthize(towards_up.data(), t.data(), s.data());
+    if (!(Low::kV3.NormSqr(s.data()) >= kLineOfSightLimit)) return fail(kPerspSites.line_of_sight);
+    Low::kV3.Dir(s.data(), s.data());
+    Low::kX3.Cross(s.data(), t.data(), st.data());
+    Low::kV3.Dir(st.data(), r.data());
+
+    // 3. Rotation into the frame: columns 1, 2, 3 hold r, s and t.
+    const E l{1};
+    const M4x4 mr = {
+        l, o,    o,    o,
+        o, r[0], s[0], t[0],
+        o, r[1], s[1], t[1],
+        o, r[2], s[2], t[2],
+    };
+
+    // 4.
+    M4x4 mrt;
+    Low::kM4.Mul(mt.data(), mr.data(), mrt.data());
+
+    std::array<E, 2 * kMapSize> map;
+    E* const map_dir = map.data();
+    if (obs[0] == E{0}) {
+      // 5. A parallel view along t.
+      for (int i = 0; i < kMapSize; ++i) map_dir[i] = mrt[i];
+    } else {
+      // 6. The perspective weight. d is the distance in the element type, and
+      //    so are |d| > 1 and -1/d (single in HR3). Both branches give the
+      //    same projective map; the second is the first times d.
+      V3 obs_c, foc_c;
+      ToCartesian(obs, obs_c.data());
+      ToCartesian(foc, foc_c.data());
+      const E d = store<E>(Low::kV3.Dist(obs_c.data(), foc_c.data()));
+      E e, g;
+      if (std::abs(d) > E{1}) {
+        e = E{1};
+        g = E{-1} / d;
+      } else {
+        e = d;
+        g = E{-1};
+      }
+      const M4x4 mc = {
+          e, o, o, o,
+          o, e, o, o,
+          o, o, e, o,
+          g, o, o, e,
+      };
+      Low::kM4.Mul(mrt.data(), mc.data(), map_dir);
+    }
+
+    // 7.
+    Low::kM4.Inv(map_dir, map.data() + kMapSize);
+    copy_out(map, res);
+  }
+
+ private:
+  struct Difference {
+    double dx, dy, dz;
+  };
+  // The difference of the Cartesian points, through the reciprocals of the
+  // weights (two double divisions).
+  static Difference difference(const E* a, const E* b) noexcept {
+    const double aw = 1.0 / widen(a[0]);
+    const double bw = 1.0 / widen(b[0]);
+    return {widen(a[1]) * aw - widen(b[1]) * bw,
+            widen(a[2]) * aw - widen(b[2]) * bw,
+            widen(a[3]) * aw - widen(b[3]) * bw};
+  }
+
+  // A failed precondition: report it from this module and compute nothing more.
+  static void fail(int site) noexcept { frame::report_fault<M>(site, PLUMB_FAULT_ASSERTION); }
+
+  static const E* dir(const E* m) noexcept { return m; }
+  static const E* inv(const E* m) noexcept { return m + kMapSize; }
+};
+
+}  // namespace plumb::homogeneous
