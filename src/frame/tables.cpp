@@ -23,7 +23,7 @@ PLUMB_TABLES(PLUMB_DEFINE_TABLE)
   X(R2x2) X(R3x3) X(R4x4) X(R6x6) X(LR2x2) X(LR3x3) X(LR4x4) X(LR6x6)         \
   X(HR2) X(HLR2) X(HR3) X(HLR3)
 
-#define PLUMB_DECLARE_MODULE(m) extern const plumb_ModuleHeader MM_##m __attribute__((weak));
+#define PLUMB_DECLARE_MODULE(m) extern const plumb_ModuleHeader MM_##m;
 extern "C" {
 PLUMB_MODULES(PLUMB_DECLARE_MODULE)
 }
@@ -36,9 +36,7 @@ const plumb_ModuleHeader* const kModules[] = {PLUMB_MODULES(PLUMB_MODULE_ADDRESS
 #undef PLUMB_MODULE_ADDRESS
 
 __attribute__((constructor)) void bind_library() {
-  for (const plumb_ModuleHeader* module : kModules) {
-    if (module != nullptr) plumb_bind_module(module);
-  }
+  for (const plumb_ModuleHeader* module : kModules) plumb_bind_module(module);
 }
 
 }  // namespace
