@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -62,6 +63,11 @@ class Battery {
           for (float x : buffers.f[b]) fold_value(x);
         }
       }
+      // PLUMB_BATTERY_TRACE=1 shows the digest after each entry, so that two
+      // builds that disagree can be compared line by line.
+      if (std::getenv("PLUMB_BATTERY_TRACE") != nullptr)
+        std::printf("%s.%s %016llx\n", table.c_str(), entry.c_str(),
+                    static_cast<unsigned long long>(digest_));
     }
   }
 
