@@ -1,6 +1,7 @@
 // The seeded generator and the unit and normal draws of the random interfaces.
 // Everything here is integer arithmetic or exactly rounded IEEE operations, so
 // a seed gives the same numbers on every compiler and machine.
+#include <cmath>
 #include <cstdint>
 
 #include "natural_log.h"
@@ -44,19 +45,41 @@ uint64_t Xoshiro256::Next64() {
   return result;
 }
 
-// min + (max - min) u, in double and rounded once: for single bounds the
-// double steps are exact up to the final rounding.
+namespace {
+
+// A value of [min, max) from a unit draw u of [0, 1): min + (max - min) u in
+// double, rounded once to the element. Two guards keep it in the interval:
+// - a span beyond the double range (as from -DBL_MAX to DBL_MAX) is taken
+//   in halves, which scale back exactly: 2 (min/2 + (max/2 - min/2) u);
+// - where the rounding carries the value up to max (from 1 to 2 with u just
+//   below 1, say), it becomes the element next below max.
+// min + x with x >= 0 never rounds below min, so the lower end needs no
+// guard. Bounds with min >= max or a NaN go through the formula unchanged.
+template <Element E>
+E uniform_between(E min, E max, double u) noexcept {
+  const double lo = widen(min);
+  const double hi = widen(max);
+  const double span = hi - lo;
+  double r = 0.0;
+  if (span <= 1.7976931348623157e308) {
+    r = lo + span * u;
+  } else {
+    const double half_span = hi * 0.5 - lo * 0.5;
+    r = (lo * 0.5 + half_span * u) * 2.0;
+  }
+  const E stored = store<E>(r);
+  if (lo < hi && widen(stored) >= hi) return std::nextafter(max, min);
+  return stored;
+}
+
+}  // namespace
+
 float Xoshiro256::UniformReal(float min, float max) {
-  const double u = widen(unit_float(Next64()));
-  const double span = widen(max) - widen(min);
-  return store<float>(widen(min) + span * u);
+  return uniform_between(min, max, widen(unit_float(Next64())));
 }
 
 double Xoshiro256::UniformLongReal(double min, double max) {
-  const double u = unit_double(Next64());
-  const double span = max - min;
-  const double scaled = span * u;
-  return min + scaled;
+  return uniform_between(min, max, unit_double(Next64()));
 }
 
 namespace platform {
