@@ -172,11 +172,13 @@ constexpr auto operation_names() {
 
 // Every entry of every group in definition order, each with its table, the
 // procedure that fills it and the offset of its name in the operation names.
+// make_tuple, not deduction: a group of one entry would otherwise deduce the
+// copy of its inner tuple instead of a tuple holding it.
 template <class Fam>
 constexpr auto bound_entries(const Group<Fam>& g) {
   return std::apply(
       [&](auto... r) {
-        return std::tuple{std::tuple{r, g.table, g.procs.*(r.proc)}...};
+        return std::make_tuple(std::make_tuple(r, g.table, g.procs.*(r.proc))...);
       },
       Fam::refs());
 }

@@ -40,34 +40,16 @@ struct Order6Family {
 
 #undef PLUMB_MATRIX6_OPERATIONS
 
-// The extras group of orders 2 and 3: the whole extras table, one entry.
-//
-// frame::bound_entries builds its tuple of entries as std::tuple{std::tuple{...}...},
-// and for a single entry class template argument deduction takes the copy
-// path and yields the inner tuple itself, so a one-entry group does not
-// compile. This family is the frame's own; the overload below, found by
-// argument-dependent lookup and more specialised than the frame's template,
-// builds the same tuple of one entry with make_tuple. It goes once the frame
-// wraps its entries without deduction.
-template <class Table>
-struct RotationFamily : frame::Family<Table> {};
-
-template <class Table>
-constexpr auto bound_entries(const frame::Group<RotationFamily<Table>>& g) {
-  return std::apply([&](auto... r) { return std::make_tuple(std::make_tuple(r, g.table, g.procs.*(r.proc))...); },
-                    RotationFamily<Table>::refs());
-}
-
 template <class E, int N>
 using Constants = MatrixConstants<E, N>;
 
-using R2x2Module = frame::Module<"R2x2", Constants<float, 2>, RotationFamily<plumb_Matrix2x2ExtrasTable_f>,
+using R2x2Module = frame::Module<"R2x2", Constants<float, 2>, frame::Family<plumb_Matrix2x2ExtrasTable_f>,
                                  frame::Family<plumb_MatrixTable_f>>;
-using LR2x2Module = frame::Module<"LR2x2", Constants<double, 2>, RotationFamily<plumb_Matrix2x2ExtrasTable_d>,
+using LR2x2Module = frame::Module<"LR2x2", Constants<double, 2>, frame::Family<plumb_Matrix2x2ExtrasTable_d>,
                                   frame::Family<plumb_MatrixTable_d>>;
-using R3x3Module = frame::Module<"R3x3", Constants<float, 3>, RotationFamily<plumb_Matrix3x3ExtrasTable_f>,
+using R3x3Module = frame::Module<"R3x3", Constants<float, 3>, frame::Family<plumb_Matrix3x3ExtrasTable_f>,
                                  frame::Family<plumb_MatrixTable_f>>;
-using LR3x3Module = frame::Module<"LR3x3", Constants<double, 3>, RotationFamily<plumb_Matrix3x3ExtrasTable_d>,
+using LR3x3Module = frame::Module<"LR3x3", Constants<double, 3>, frame::Family<plumb_Matrix3x3ExtrasTable_d>,
                                   frame::Family<plumb_MatrixTable_d>>;
 using R4x4Module = frame::Module<"R4x4", Constants<float, 4>, frame::Family<plumb_MatrixTable_f>>;
 using LR4x4Module = frame::Module<"LR4x4", Constants<double, 4>, frame::Family<plumb_MatrixTable_d>>;
