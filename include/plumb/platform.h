@@ -49,6 +49,9 @@ inline constexpr const char* kMatrixInnerLeft = "[";
 inline constexpr const char* kMatrixInnerSep = "  ";
 inline constexpr const char* kMatrixInnerRight = "]";
 inline constexpr uint8_t kMatrixAlign = PLUMB_ALIGN_RIGHT;
+// Numbers in the shortest text that reads back as the same element.
+inline constexpr plumb_RealFmt kRealFmt{PLUMB_FMT_SHORTEST, 0};
+inline constexpr plumb_LongRealFmt kLongRealFmt{PLUMB_FMT_SHORTEST, 0};
 }  // namespace text_defaults
 
 // A text writer: an output character stream owned by the client.
