@@ -54,45 +54,44 @@ T nan_filled() noexcept {
   return r;
 }
 
-template <class R>
-auto* elements(R& record) noexcept {
-  using E = std::remove_cvref_t<decltype(*record.data())>;
-  if constexpr (std::is_const_v<R>) {
-    return reinterpret_cast<const E*>(&record);
-  } else {
-    return reinterpret_cast<E*>(&record);
-  }
+// A record the table writes in full.
+template <class T, class Fill>
+T written(Fill fill) noexcept {
+  T r;
+  fill(r.data());
+  return r;
 }
 
 }  // namespace homogeneous_detail
 
-// The plane: HR2 (single), HLR2 (double).
-template <class E, const H2Table<E>& Table>
-struct PlanarInterface {
+// What the plane (D = 2) and space (D = 3) share: the point, the hyperplane
+// (a line of the plane, a plane of space), the projective map, and the
+// operations of the same meaning in both tables.
+template <class E, int D, const auto& Table>
+struct HomogeneousInterface {
   using ElemT = E;
-  using CartesianT = Vec<E, 2>;  // R2::T or LR2::T
+  using CartesianT = Vec<E, D>;  // R2::T, LR2::T, R3::T or LR3::T
 
   struct Point {
-    Vec<E, 3> c;  // weight, x, y
+    Vec<E, D + 1> c;  // weight, then x, y (and z)
     E* data() noexcept { return c.data(); }
     const E* data() const noexcept { return c.data(); }
   };
-  struct Line {
-    Vec<E, 3> f;  // f[0] + f[1] X + f[2] Y = 0 for the Cartesian point (X, Y)
+  // f[0] + f[1] X + f[2] Y (+ f[3] Z) = 0 for the Cartesian point (X, Y (, Z)).
+  struct Hyperplane {
+    Vec<E, D + 1> f;
     E* data() noexcept { return f.data(); }
     const E* data() const noexcept { return f.data(); }
   };
   struct PMap {
-    Mat<E, 3> dir;  // points: p . dir
-    Mat<E, 3> inv;  // lines: inv . f
+    Mat<E, D + 1> dir;  // points: p . dir
+    Mat<E, D + 1> inv;  // lines and planes: inv . f
     E* data() noexcept { return dir[0].data(); }
     const E* data() const noexcept { return dir[0].data(); }
   };
 
   static Point FromCartesian(const CartesianT& c) noexcept {
-    Point r;
-    Table.FromCartesian(c.data(), r.data());
-    return r;
+    return homogeneous_detail::written<Point>([&](E* r) { Table.FromCartesian(c.data(), r); });
   }
   // The weight must be nonzero.
   static CartesianT ToCartesian(const Point& p) noexcept {
@@ -100,172 +99,106 @@ struct PlanarInterface {
     Table.ToCartesian(p.data(), r.data());
     return r;
   }
-  static Sign Side(const Point& p, const Line& L) noexcept { return Sign{Table.Side(p.data(), L.data())}; }
+  static Sign Side(const Point& p, const Hyperplane& f) noexcept { return Sign{Table.Side(p.data(), f.data())}; }
+  static CartesianT Dir(const Point& frm, const Point& tto) noexcept {
+    return homogeneous_detail::written<CartesianT>([&](E* r) { Table.Dir(frm.data(), tto.data(), r); });
+  }
+  static CartesianT Normal(const Hyperplane& f) noexcept {
+    return homogeneous_detail::written<CartesianT>([&](E* r) { Table.Normal(f.data(), r); });
+  }
+  static Point MapPoint(const Point& p, const PMap& m) noexcept {
+    return homogeneous_detail::written<Point>([&](E* r) { Table.MapPoint(p.data(), m.data(), r); });
+  }
+  // m first, then n.
+  static PMap CompMap(const PMap& m, const PMap& n) noexcept {
+    return homogeneous_detail::written<PMap>([&](E* r) { Table.CompMap(m.data(), n.data(), r); });
+  }
+
+  static_assert(std::is_standard_layout_v<Point> && std::is_trivially_copyable_v<Point>);
+  static_assert(std::is_standard_layout_v<Hyperplane> && std::is_standard_layout_v<PMap>);
+  static_assert(sizeof(Point) == (D + 1) * sizeof(E) && sizeof(Hyperplane) == (D + 1) * sizeof(E));
+  static_assert(sizeof(PMap) == 2 * (D + 1) * (D + 1) * sizeof(E) &&
+                offsetof(PMap, inv) == (D + 1) * (D + 1) * sizeof(E));
+};
+
+// The plane: HR2 (single), HLR2 (double).
+template <class E, const H2Table<E>& Table>
+struct PlanarInterface : HomogeneousInterface<E, 2, Table> {
+  using Base = HomogeneousInterface<E, 2, Table>;
+  using typename Base::PMap;
+  using typename Base::Point;
+  using Line = typename Base::Hyperplane;
+
   // Positive for three points of positive weight turning counter-clockwise.
   static Sign Orient(const Point& p, const Point& q, const Point& r) noexcept {
     return Sign{Table.Orient(p.data(), q.data(), r.data())};
   }
   static Line Join(const Point& p, const Point& q) noexcept {
-    Line r;
-    Table.Join(p.data(), q.data(), r.data());
-    return r;
+    return homogeneous_detail::written<Line>([&](E* r) { Table.Join(p.data(), q.data(), r); });
   }
   static Point Meet(const Line& K, const Line& L) noexcept {
-    Point r;
-    Table.Meet(K.data(), L.data(), r.data());
-    return r;
-  }
-  static CartesianT Dir(const Point& frm, const Point& tto) noexcept {
-    CartesianT r;
-    Table.Dir(frm.data(), tto.data(), r.data());
-    return r;
-  }
-  static CartesianT Normal(const Line& L) noexcept {
-    CartesianT r;
-    Table.Normal(L.data(), r.data());
-    return r;
-  }
-  static Point MapPoint(const Point& p, const PMap& m) noexcept {
-    Point r;
-    Table.MapPoint(p.data(), m.data(), r.data());
-    return r;
+    return homogeneous_detail::written<Point>([&](E* r) { Table.Meet(K.data(), L.data(), r); });
   }
   static Line MapLine(const Line& L, const PMap& m) noexcept {
-    Line r;
-    Table.MapLine(L.data(), m.data(), r.data());
-    return r;
+    return homogeneous_detail::written<Line>([&](E* r) { Table.MapLine(L.data(), m.data(), r); });
   }
-  // m first, then n.
-  static PMap CompMap(const PMap& m, const PMap& n) noexcept {
-    PMap r;
-    Table.CompMap(m.data(), n.data(), r.data());
-    return r;
-  }
-
-  static_assert(std::is_standard_layout_v<Point> && std::is_trivially_copyable_v<Point>);
-  static_assert(sizeof(Point) == 3 * sizeof(E) && sizeof(Line) == 3 * sizeof(E));
-  static_assert(sizeof(PMap) == 18 * sizeof(E) && offsetof(PMap, inv) == 9 * sizeof(E));
 };
 
 // Space: HR3 (single), HLR3 (double).
 template <class E, const H3Table<E>& Table>
-struct SpatialInterface {
-  using ElemT = E;
-  using CartesianT = Vec<E, 3>;  // R3::T or LR3::T
+struct SpatialInterface : HomogeneousInterface<E, 3, Table> {
+  using Base = HomogeneousInterface<E, 3, Table>;
+  using typename Base::PMap;
+  using typename Base::Point;
+  using Plane = typename Base::Hyperplane;
 
-  struct Point {
-    Vec<E, 4> c;  // weight, x, y, z
-    E* data() noexcept { return c.data(); }
-    const E* data() const noexcept { return c.data(); }
-  };
-  struct Plane {
-    Vec<E, 4> f;  // f[0] + f[1] X + f[2] Y + f[3] Z = 0 for the Cartesian point
-    E* data() noexcept { return f.data(); }
-    const E* data() const noexcept { return f.data(); }
-  };
   struct Line {
     Vec<E, 6> k;  // k01, k02, k12, k03, k13, k23
     E* data() noexcept { return k.data(); }
     const E* data() const noexcept { return k.data(); }
   };
-  struct PMap {
-    Mat<E, 4> dir;  // points: p . dir
-    Mat<E, 4> inv;  // planes: inv . f
-    E* data() noexcept { return dir[0].data(); }
-    const E* data() const noexcept { return dir[0].data(); }
-  };
+  static_assert(std::is_standard_layout_v<Line> && sizeof(Line) == 6 * sizeof(E));
 
-  static Point FromCartesian(const CartesianT& c) noexcept {
-    Point r;
-    Table.FromCartesian(c.data(), r.data());
-    return r;
-  }
-  // The weight must be nonzero.
-  static CartesianT ToCartesian(const Point& p) noexcept {
-    auto r = homogeneous_detail::nan_filled<CartesianT>();
-    Table.ToCartesian(p.data(), r.data());
-    return r;
-  }
-  static Sign Side(const Point& p, const Plane& Q) noexcept { return Sign{Table.Side(p.data(), Q.data())}; }
   // Positive for four points of positive weight whose edges from p to q, r
   // and s form a right-handed triple.
   static Sign Orient(const Point& p, const Point& q, const Point& r, const Point& s) noexcept {
     return Sign{Table.Orient(p.data(), q.data(), r.data(), s.data())};
   }
   static Line LineFromTwoPoints(const Point& p, const Point& q) noexcept {
-    Line res;
-    Table.LineFromTwoPoints(p.data(), q.data(), res.data());
-    return res;
+    return homogeneous_detail::written<Line>([&](E* r) { Table.LineFromTwoPoints(p.data(), q.data(), r); });
   }
   static Plane PlaneFromThreePoints(const Point& p, const Point& q, const Point& r) noexcept {
-    Plane res;
-    Table.PlaneFromThreePoints(p.data(), q.data(), r.data(), res.data());
-    return res;
+    return homogeneous_detail::written<Plane>(
+        [&](E* res) { Table.PlaneFromThreePoints(p.data(), q.data(), r.data(), res); });
   }
   static Plane PlaneFromLineAndPoint(const Line& n, const Point& r) noexcept {
-    Plane res;
-    Table.PlaneFromLineAndPoint(n.data(), r.data(), res.data());
-    return res;
+    return homogeneous_detail::written<Plane>([&](E* res) { Table.PlaneFromLineAndPoint(n.data(), r.data(), res); });
   }
   // The same line coordinates as LineFromTwoPoints, up to a factor that may
   // be negative.
   static Line LineFromTwoPlanes(const Plane& P, const Plane& Q) noexcept {
-    Line res;
-    Table.LineFromTwoPlanes(P.data(), Q.data(), res.data());
-    return res;
+    return homogeneous_detail::written<Line>([&](E* res) { Table.LineFromTwoPlanes(P.data(), Q.data(), res); });
   }
   static Point PointFromThreePlanes(const Plane& P, const Plane& Q, const Plane& R) noexcept {
-    Point res;
-    Table.PointFromThreePlanes(P.data(), Q.data(), R.data(), res.data());
-    return res;
+    return homogeneous_detail::written<Point>(
+        [&](E* res) { Table.PointFromThreePlanes(P.data(), Q.data(), R.data(), res); });
   }
-  static Point PointFromLineAndPlane(const Line& n, Plane R) noexcept {
-    Point res;
-    Table.PointFromLineAndPlane(n.data(), R.data(), res.data());
-    return res;
-  }
-  static CartesianT Dir(const Point& frm, const Point& tto) noexcept {
-    CartesianT r;
-    Table.Dir(frm.data(), tto.data(), r.data());
-    return r;
+  static Point PointFromLineAndPlane(const Line& n, const Plane& R) noexcept {
+    return homogeneous_detail::written<Point>([&](E* res) { Table.PointFromLineAndPlane(n.data(), R.data(), res); });
   }
   static double Dist(const Point& a, const Point& b) noexcept { return Table.Dist(a.data(), b.data()); }
   static double DistSqr(const Point& a, const Point& b) noexcept { return Table.DistSqr(a.data(), b.data()); }
-  static CartesianT Normal(const Plane& P) noexcept {
-    CartesianT r;
-    Table.Normal(P.data(), r.data());
-    return r;
-  }
-  static Point MapPoint(const Point& p, const PMap& m) noexcept {
-    Point r;
-    Table.MapPoint(p.data(), m.data(), r.data());
-    return r;
-  }
   static Point InvMapPoint(const Point& p, const PMap& m) noexcept {
-    Point r;
-    Table.InvMapPoint(p.data(), m.data(), r.data());
-    return r;
+    return homogeneous_detail::written<Point>([&](E* r) { Table.InvMapPoint(p.data(), m.data(), r); });
   }
   static Plane MapPlane(const Plane& P, const PMap& m) noexcept {
-    Plane r;
-    Table.MapPlane(P.data(), m.data(), r.data());
-    return r;
+    return homogeneous_detail::written<Plane>([&](E* r) { Table.MapPlane(P.data(), m.data(), r); });
   }
   static Plane InvMapPlane(const Plane& P, const PMap& m) noexcept {
-    Plane r;
-    Table.InvMapPlane(P.data(), m.data(), r.data());
-    return r;
-  }
-  // m first, then n.
-  static PMap CompMap(const PMap& m, const PMap& n) noexcept {
-    PMap r;
-    Table.CompMap(m.data(), n.data(), r.data());
-    return r;
+    return homogeneous_detail::written<Plane>([&](E* r) { Table.InvMapPlane(P.data(), m.data(), r); });
   }
   static PMap InvMap(const PMap& m) noexcept {
-    PMap r;
-    Table.InvMap(m.data(), r.data());
-    return r;
+    return homogeneous_detail::written<PMap>([&](E* r) { Table.InvMap(m.data(), r); });
   }
   // The view from obs towards foc with upp marking up. Preconditions, in the
   // order they are tested: foc has a positive weight; obs and upp have
@@ -278,12 +211,6 @@ struct SpatialInterface {
     Table.PerspMap(obs.data(), foc.data(), upp.data(), r.data());
     return r;
   }
-
-  static_assert(std::is_standard_layout_v<Point> && std::is_trivially_copyable_v<Point>);
-  static_assert(std::is_standard_layout_v<Line> && std::is_standard_layout_v<PMap>);
-  static_assert(sizeof(Point) == 4 * sizeof(E) && sizeof(Plane) == 4 * sizeof(E));
-  static_assert(sizeof(Line) == 6 * sizeof(E));
-  static_assert(sizeof(PMap) == 32 * sizeof(E) && offsetof(PMap, inv) == 16 * sizeof(E));
 };
 
 using HR2 = PlanarInterface<float, MI_HR2>;
