@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 #include "frame/numeric.h"
 #include "plumb/abi.h"
@@ -12,27 +13,24 @@
 
 namespace plumb::homogeneous {
 
+// The table of the element's precision: f for single elements, d for double.
+template <Element E, class F, class D>
+constexpr const auto& by_precision(const F& f, const D& d) noexcept {
+  if constexpr (std::is_same_v<E, float>) {
+    return f;
+  } else {
+    return d;
+  }
+}
+
 template <Element E>
-struct Lower;
-
-template <>
-struct Lower<float> {
-  static constexpr const VectorTable<float>& kV3 = MI_R3;
-  static constexpr const VectorTable<float>& kV4 = MI_R4;
-  static constexpr const Vector3ExtrasTable<float>& kX3 = MI_R3Extras;
-  static constexpr const Vector4ExtrasTable<float>& kX4 = MI_R4Extras;
-  static constexpr const MatrixTable<float>& kM3 = MI_R3x3;
-  static constexpr const MatrixTable<float>& kM4 = MI_R4x4;
-};
-
-template <>
-struct Lower<double> {
-  static constexpr const VectorTable<double>& kV3 = MI_LR3;
-  static constexpr const VectorTable<double>& kV4 = MI_LR4;
-  static constexpr const Vector3ExtrasTable<double>& kX3 = MI_LR3Extras;
-  static constexpr const Vector4ExtrasTable<double>& kX4 = MI_LR4Extras;
-  static constexpr const MatrixTable<double>& kM3 = MI_LR3x3;
-  static constexpr const MatrixTable<double>& kM4 = MI_LR4x4;
+struct Lower {
+  static constexpr const VectorTable<E>& kV3 = by_precision<E>(MI_R3, MI_LR3);
+  static constexpr const VectorTable<E>& kV4 = by_precision<E>(MI_R4, MI_LR4);
+  static constexpr const Vector3ExtrasTable<E>& kX3 = by_precision<E>(MI_R3Extras, MI_LR3Extras);
+  static constexpr const Vector4ExtrasTable<E>& kX4 = by_precision<E>(MI_R4Extras, MI_LR4Extras);
+  static constexpr const MatrixTable<E>& kM3 = by_precision<E>(MI_R3x3, MI_LR3x3);
+  static constexpr const MatrixTable<E>& kM4 = by_precision<E>(MI_R4x4, MI_LR4x4);
 };
 
 // The sign of a double as the Sign of Side and Orient: exact comparisons with
