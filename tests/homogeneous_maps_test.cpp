@@ -12,10 +12,9 @@
 #include "plumb/homogeneous.h"
 #include "plumb/matrices.h"
 #include "plumb/vectors.h"
+#include "homogeneous_members.h"
 #include "support.h"
 
-extern "C" const plumb_ModuleHeader MM_HR3 __attribute__((weak));
-extern "C" const plumb_ModuleHeader MM_HLR3 __attribute__((weak));
 
 namespace {
 
@@ -23,27 +22,7 @@ using plumb::Sign;
 using plumb::test::bits;
 using plumb::test::FaultRecorder;
 
-template <class H>
-struct Spatial;
-template <>
-struct Spatial<plumb::HR3> {
-  static const plumb_H3Table_f& table() { return MI_HR3; }
-  static const void* module() { return &MM_HR3; }
-  using V3 = plumb::R3;
-  using X3 = plumb::R3Extras;
-  using M4 = plumb::R4x4;
-  // The four preconditions of PerspMap, in the order they are tested.
-  static constexpr std::array<int, 4> kPerspCodes = {0x11B0, 0x11C0, 0x11D0, 0x12D0};
-};
-template <>
-struct Spatial<plumb::HLR3> {
-  static const plumb_H3Table_d& table() { return MI_HLR3; }
-  static const void* module() { return &MM_HLR3; }
-  using V3 = plumb::LR3;
-  using X3 = plumb::LR3Extras;
-  using M4 = plumb::LR4x4;
-  static constexpr std::array<int, 4> kPerspCodes = {0x11A0, 0x11B0, 0x11C0, 0x12C0};
-};
+using plumb::test::Spatial;
 
 template <class H>
 class MapsTest : public ::testing::Test {

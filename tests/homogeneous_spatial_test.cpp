@@ -10,10 +10,9 @@
 
 #include "plumb/homogeneous.h"
 #include "plumb/vectors.h"
+#include "homogeneous_members.h"
 #include "support.h"
 
-extern "C" const plumb_ModuleHeader MM_HR3 __attribute__((weak));
-extern "C" const plumb_ModuleHeader MM_HLR3 __attribute__((weak));
 
 namespace {
 
@@ -21,20 +20,7 @@ using plumb::Sign;
 using plumb::test::bits;
 using plumb::test::FaultRecorder;
 
-template <class H>
-struct Spatial;
-template <>
-struct Spatial<plumb::HR3> {
-  static const plumb_H3Table_f& table() { return MI_HR3; }
-  static const void* module() { return &MM_HR3; }
-  using V4 = plumb::R4;
-};
-template <>
-struct Spatial<plumb::HLR3> {
-  static const plumb_H3Table_d& table() { return MI_HLR3; }
-  static const void* module() { return &MM_HLR3; }
-  using V4 = plumb::LR4;
-};
+using plumb::test::Spatial;
 
 template <class H>
 class SpatialTest : public ::testing::Test {
