@@ -170,7 +170,8 @@ inline uint64_t battery_digest() {
   return battery.digest();
 }
 
-// Recorded from the default build; every other build must agree.
-inline constexpr uint64_t kBatteryDigest = 0;
+// Recorded from the default build; every other build must agree. A change
+// of the arithmetic of any entry changes it, and must be made on purpose.
+inline constexpr uint64_t kBatteryDigest = 0xd57fe07d07cfcd1d;
 
 }  // namespace plumb::test
