@@ -310,7 +310,7 @@ const auto& printer() {
 
 template <class M>
 plumb::Fmt<typename M::E> shortest() {
-  if constexpr (M::kSingle) return plumb::text_defaults::kRealFmt; else return plumb::text_defaults::kLongRealFmt;
+  return plumb::text_defaults::kFmt<typename M::E>;
 }
 
 TYPED_TEST(MatrixBasics, ToTextIsThePrintersTextOfTheWholeMatrix) {

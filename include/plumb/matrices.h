@@ -126,7 +126,7 @@ struct MatrixInterface {
                     const char* orp = text_defaults::kMatrixOuterRight,
                     const char* ilp = text_defaults::kMatrixInnerLeft,
                     const char* isep = text_defaults::kMatrixInnerSep,
-                    const char* irp = text_defaults::kMatrixInnerRight, Fmt<E> fmt = default_fmt(),
+                    const char* irp = text_defaults::kMatrixInnerRight, Fmt<E> fmt = text_defaults::kFmt<E>,
                     uint8_t align = text_defaults::kMatrixAlign) {
     Table.Print(&wr, data(m), olp, osep, orp, ilp, isep, irp, fmt, align);
   }
@@ -140,9 +140,6 @@ struct MatrixInterface {
   }
 
  private:
-  static constexpr Fmt<E> default_fmt() {
-    if constexpr (std::is_same_v<E, float>) return text_defaults::kRealFmt; else return text_defaults::kLongRealFmt;
-  }
   static const E* data(const T& m) { return m[0].data(); }
   static E* data(T& m) { return m[0].data(); }
   static T unset() {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "plumb/abi.h"
+#include "plumb/tables.h"
 
 extern "C" {
 
@@ -50,8 +51,10 @@ inline constexpr const char* kMatrixInnerSep = "  ";
 inline constexpr const char* kMatrixInnerRight = "]";
 inline constexpr uint8_t kMatrixAlign = PLUMB_ALIGN_RIGHT;
 // Numbers in the shortest text that reads back as the same element.
-inline constexpr plumb_RealFmt kRealFmt{PLUMB_FMT_SHORTEST, 0};
-inline constexpr plumb_LongRealFmt kLongRealFmt{PLUMB_FMT_SHORTEST, 0};
+// Numbers in the shortest text that reads back as the same element, in
+// either precision's format type.
+template <class E>
+inline constexpr Fmt<E> kFmt{PLUMB_FMT_SHORTEST, 0};
 }  // namespace text_defaults
 
 // A text writer: an output character stream owned by the client.

@@ -101,7 +101,7 @@ struct VectorInterface {
   // Wr::Failure and Thread::Alerted pass.
   static void Print(Wr& wr, const T& a, const char* lp = text_defaults::kVectorLeft,
                     const char* sep = text_defaults::kVectorSep,
-                    const char* rp = text_defaults::kVectorRight, Fmt<E> fmt = {}) {
+                    const char* rp = text_defaults::kVectorRight, Fmt<E> fmt = text_defaults::kFmt<E>) {
     Table.Print(&wr, a.data(), lp, sep, rp, fmt);
   }
   static std::string ToText(const T& a) {
