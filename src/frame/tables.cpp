@@ -31,12 +31,13 @@ PLUMB_MODULES(PLUMB_DECLARE_MODULE)
 
 namespace {
 
-#define PLUMB_MODULE_ADDRESS(m) &MM_##m,
-const plumb_ModuleHeader* const kModules[] = {PLUMB_MODULES(PLUMB_MODULE_ADDRESS)};
-#undef PLUMB_MODULE_ADDRESS
-
+// The only code that runs at load: it hands each descriptor to the host
+// runtime's binder. No list of them is kept: the tables and the descriptors
+// stay the library's only data.
 __attribute__((constructor)) void bind_library() {
-  for (const plumb_ModuleHeader* module : kModules) plumb_bind_module(module);
+#define PLUMB_BIND_MODULE(m) plumb_bind_module(&MM_##m);
+  PLUMB_MODULES(PLUMB_BIND_MODULE)
+#undef PLUMB_BIND_MODULE
 }
 
 }  // namespace
