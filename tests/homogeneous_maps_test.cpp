@@ -15,7 +15,6 @@
 #include "homogeneous_members.h"
 #include "support.h"
 
-
 namespace {
 
 using plumb::Sign;
@@ -23,13 +22,15 @@ using plumb::test::bits;
 using plumb::test::FaultRecorder;
 
 using plumb::test::Spatial;
+using plumb::test::SpatialRecords;
 
 template <class H>
-class MapsTest : public ::testing::Test {
+class MapsTest : public ::testing::Test, protected SpatialRecords<H> {
  protected:
   using El = typename H::ElemT;
-  static typename H::Point P(El w, El x, El y, El z) { return {{w, x, y, z}}; }
-  static typename H::Plane Pl(El a, El b, El c, El d) { return {{a, b, c, d}}; }
+  using SpatialRecords<H>::P;
+  using SpatialRecords<H>::Pl;
+  using SpatialRecords<H>::Ln;
   static typename H::CartesianT Cart(double x, double y, double z) {
     return {static_cast<El>(x), static_cast<El>(y), static_cast<El>(z)};
   }

@@ -38,4 +38,13 @@ struct Spatial<HLR3> {
   static constexpr std::array<int, 4> kPerspCodes = {0x11A0, 0x11B0, 0x11C0, 0x12C0};
 };
 
+// Short builders of the spatial records, for the fixtures.
+template <class H>
+struct SpatialRecords {
+  using El = typename H::ElemT;
+  static typename H::Point P(El w, El x, El y, El z) { return {{w, x, y, z}}; }
+  static typename H::Plane Pl(El a, El b, El c, El d) { return {{a, b, c, d}}; }
+  static typename H::Line Ln(El a, El b, El c, El d, El e, El f) { return {{a, b, c, d, e, f}}; }
+};
+
 }  // namespace plumb::test

@@ -13,7 +13,6 @@
 #include "homogeneous_members.h"
 #include "support.h"
 
-
 namespace {
 
 using plumb::Sign;
@@ -21,14 +20,15 @@ using plumb::test::bits;
 using plumb::test::FaultRecorder;
 
 using plumb::test::Spatial;
+using plumb::test::SpatialRecords;
 
 template <class H>
-class SpatialTest : public ::testing::Test {
+class SpatialTest : public ::testing::Test, protected SpatialRecords<H> {
  protected:
   using El = typename H::ElemT;
-  static typename H::Point P(El w, El x, El y, El z) { return {{w, x, y, z}}; }
-  static typename H::Plane Pl(El a, El b, El c, El d) { return {{a, b, c, d}}; }
-  static typename H::Line Ln(El a, El b, El c, El d, El e, El f) { return {{a, b, c, d, e, f}}; }
+  using SpatialRecords<H>::P;
+  using SpatialRecords<H>::Pl;
+  using SpatialRecords<H>::Ln;
   // The origin and the unit points of the axes.
   static inline const typename H::Point kO = P(1, 0, 0, 0), kEx = P(1, 1, 0, 0), kEy = P(1, 0, 1, 0),
                                         kEz = P(1, 0, 0, 1);
