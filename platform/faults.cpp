@@ -24,7 +24,7 @@ namespace {
 // The entry names of every family, in entry order, from the registry's entry
 // lists (each ended by a null, so that a family without entries has an array
 // too); a random-source fault's site is its entry in MI_GaussRandom.
-#define PLUMB_ENTRY_NAME(name, result, params) #name,
+#define PLUMB_ENTRY_NAME(name, result, params, records) #name,
 #define PLUMB_FAMILY_ENTRIES(family) \
   constexpr const char* k##family##Entries[] = {PLUMB_ENTRIES_##family(PLUMB_ENTRY_NAME, float, plumb_RealFmt) nullptr};
 PLUMB_FAMILIES(PLUMB_FAMILY_ENTRIES)
@@ -86,7 +86,7 @@ struct Shape {
   int n = 0;
 };
 
-#define PLUMB_TABLE_SHAPE(iface, family, precision, text) \
+#define PLUMB_TABLE_SHAPE(iface, family, precision, n, text) \
   {#iface, {k##family##Entries, std::size(k##family##Entries) - 1}, std::string_view(#family) == "Matrix", 0},
 constexpr Shape kTableShapes[] = {PLUMB_TABLES(PLUMB_TABLE_SHAPE)};
 #undef PLUMB_TABLE_SHAPE

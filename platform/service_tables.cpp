@@ -16,7 +16,7 @@ using plumb::platform::NxNBody;
 using plumb::platform::RandomBody;
 }  // namespace
 
-#define PLUMB_SERVICE_ENTRY(name, result, params) .name = &plumb::Entry<decltype(Table::name), &Body::name>::call,
+#define PLUMB_SERVICE_ENTRY(name, result, params, records) .name = &plumb::Entry<decltype(Table::name), &Body::name>::call,
 #define PLUMB_SERVICE_TABLE(iface, type, LIST, E, F, BODY, text) \
   namespace {                                                    \
   struct iface##Entries {                                        \

@@ -261,8 +261,8 @@ class Battery {
 // The digests of the whole battery, every table in turn.
 inline BatteryDigests battery_digests(const CallEnvironment* environment = nullptr) {
   Battery battery(environment);
-#define PLUMB_BATTERY_ENTRY(name, result, params) battery.call(table, #name, MI.name);
-#define PLUMB_BATTERY_TABLE(iface, family, precision, text)                                     \
+#define PLUMB_BATTERY_ENTRY(name, result, params, records) battery.call(table, #name, MI.name);
+#define PLUMB_BATTERY_TABLE(iface, family, precision, n, text)                                     \
   {                                                                                            \
     const std::string table = #iface;                                                          \
     [[maybe_unused]] const auto& MI = MI_##iface;                                              \

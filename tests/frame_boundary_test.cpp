@@ -50,8 +50,8 @@ const void* library_object(const char* symbol) {
 const std::vector<TableInfo>& tables() {
   static const std::vector<TableInfo> all = [] {
     std::vector<TableInfo> v;
-#define PLUMB_ENTRY_NAME(name, result, params) #name,
-#define PLUMB_TABLE_INFO(iface, family, precision, text)      \
+#define PLUMB_ENTRY_NAME(name, result, params, records) #name,
+#define PLUMB_TABLE_INFO(iface, family, precision, n, text)      \
   v.push_back({#iface, library_object("MI_" #iface), sizeof(MI_##iface), text, \
                {PLUMB_ENTRIES_##family(PLUMB_ENTRY_NAME, PLUMB_ELEM_##precision, PLUMB_FMT_##precision)}});
     PLUMB_TABLES(PLUMB_TABLE_INFO)

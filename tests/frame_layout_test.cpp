@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kWord = sizeof(void*);
 
-#define PLUMB_OFFSET(name, result, params) offsetof(TYPE, name),
+#define PLUMB_OFFSET(name, result, params, records) offsetof(TYPE, name),
 #define PLUMB_CHECK_LAYOUT(T, LIST, E, F)                                                  \
   namespace layout_##T {                                                                  \
   using TYPE = T;                                                                         \

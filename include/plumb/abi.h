@@ -50,34 +50,40 @@ enum { PLUMB_ALIGN_RIGHT = 0, PLUMB_ALIGN_LEFT = 1, PLUMB_ALIGN_POINT = 2, PLUMB
 /* Outside services, in the platform library. A vector view is (address of
  * component 0, count); a matrix view is (address of [0][0], rows, columns). */
 #define PLUMB_N_ENTRIES(X, E, F)                                               \
-  X(Cos, double, (const E* a, size_t na, const E* b, size_t nb))               \
-  X(Sin, double, (const E* a, size_t na, const E* b, size_t nb))               \
-  X(Project, void, (E * x, size_t nx, E* y, size_t ny))                        \
+  X(Cos, double, (const E* a, size_t na, const E* b, size_t nb),               \
+    (view, _, view, _))                                                        \
+  X(Sin, double, (const E* a, size_t na, const E* b, size_t nb),               \
+    (view, _, view, _))                                                        \
+  X(Project, void, (E * x, size_t nx, E* y, size_t ny), (view, _, view, _))    \
   X(Print, void, (plumb_Wr * wr, const E* a, size_t na, const char* lp,        \
-                  const char* sep, const char* rp, F fmt))                     \
-  X(ToText, char*, (const E* a, size_t na))
+                  const char* sep, const char* rp, F fmt),                     \
+    (_, view, _, _, _, _, _))                                                  \
+  X(ToText, char*, (const E* a, size_t na), (view, _))
 
 #define PLUMB_MXN_ENTRIES(X, E, F)                                             \
-  X(Triangularize, void, (E * m, size_t rows, size_t cols, void* zero))        \
+  X(Triangularize, void, (E * m, size_t rows, size_t cols, void* zero),        \
+    (view, _, _, _))                                                           \
   X(Print, void, (plumb_Wr * wr, const E* m, size_t rows, size_t cols,         \
                   const char* olp, const char* osep, const char* orp,          \
                   const char* ilp, const char* isep, const char* irp, F fmt,   \
-                  uint8_t align))                                              \
-  X(ToText, char*, (const E* m, size_t rows, size_t cols))
+                  uint8_t align),                                              \
+    (_, view, _, _, _, _, _, _, _, _, _, _))                                   \
+  X(ToText, char*, (const E* m, size_t rows, size_t cols), (view, _, _))
 
 /* Square matrices of any order n, row by row: Inv and Solve return a status
  * PLUMB_SOLVE_... (plumb/solve.h); b and x are n rows of cols elements. */
 #define PLUMB_NXN_ENTRIES(X, E, F)                                             \
-  X(Inv, int, (const E* m, size_t n, E* r))                                    \
-  X(Solve, int, (const E* m, size_t n, const E* b, size_t cols, E* x))
+  X(Inv, int, (const E* m, size_t n, E* r), (view, _, view))                   \
+  X(Solve, int, (const E* m, size_t n, const E* b, size_t cols, E* x),         \
+    (view, _, view, _, view))
 
 #define PLUMB_RANDOM_REAL_ENTRIES(X, E, F)                                     \
-  X(UnitReal, float, (plumb_RandomSource * rnd))                               \
-  X(UnitLongReal, double, (plumb_RandomSource * rnd))
+  X(UnitReal, float, (plumb_RandomSource * rnd), (_))                          \
+  X(UnitLongReal, double, (plumb_RandomSource * rnd), (_))
 
 #define PLUMB_GAUSS_RANDOM_ENTRIES(X, E, F)                                    \
-  X(NormalReal, float, (plumb_RandomSource * rnd))                             \
-  X(NormalLongReal, double, (plumb_RandomSource * rnd))
+  X(NormalReal, float, (plumb_RandomSource * rnd), (_))                        \
+  X(NormalLongReal, double, (plumb_RandomSource * rnd), (_))
 
 /* ---- Table layouts. ------------------------------------------------------
  * Word 0 points at the table's name (stored in the table, after the entries),
@@ -86,7 +92,7 @@ enum { PLUMB_ALIGN_RIGHT = 0, PLUMB_ALIGN_LEFT = 1, PLUMB_ALIGN_POINT = 2, PLUMB
  * operation. */
 
 #define PLUMB_NAME_TEXT_SIZE 32
-#define PLUMB_FIELD(name, result, params) result(*name) params;
+#define PLUMB_FIELD(name, result, params, records) result(*name) params;
 #define PLUMB_TABLE_STRUCT(TYPE, LIST, E, F)                                   \
   typedef struct TYPE {                                                        \
     const char* name;                                                          \
@@ -134,7 +140,7 @@ PLUMB_SERVICE_TABLE_TYPES(PLUMB_TABLE_STRUCT)
 #else
 #define PLUMB_EXPORTED
 #endif
-#define PLUMB_DECLARE_TABLE(iface, family, precision, text) \
+#define PLUMB_DECLARE_TABLE(iface, family, precision, n, text) \
   extern PLUMB_EXPORTED PLUMB_TABLE_CONST PLUMB_TABLE_TYPE(family, precision) MI_##iface;
 PLUMB_TABLES(PLUMB_DECLARE_TABLE)
 #undef PLUMB_DECLARE_TABLE

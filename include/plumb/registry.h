@@ -1,206 +1,245 @@
 /* plumb: the registry of table families, interface tables and modules.
  *
  * Three lists say everything the boundary is made of; nothing else in the
- * library, its C and C++ headers or its tests lists them again:
- *   - the families: the entry list of each family of interface tables;
- *   - PLUMB_TABLES: every interface table, with its family, its precision and
- *     its name text;
+ * library, its C and C++ headers, its Python package or its tests lists them
+ * again:
+ *   - the families: the entry list of each family of interface tables, with
+ *     the record each parameter points at;
+ *   - PLUMB_TABLES: every interface table, with its family, its precision, its
+ *     shape and its name text;
  *   - PLUMB_MODULES: every module, with the tables it fills and the body that
  *     fills them.
  * abi.h makes the C structures and declarations from them; the library's
- * descriptors are written out from them by src/frame/descriptors.py (checked
- * in, and compared by a test); the tests walk them.
- *
- * Adding a family: its entry list below, one line in PLUMB_FAMILIES, its
- * tables in PLUMB_TABLES, its modules in PLUMB_MODULES, and its body. */
+ * descriptors, tables and per-processor entry points are written out from
+ * them by src/frame/descriptors.py (checked in, and compared by a test); the
+ * C++ front, the tests and the Python package walk them. docs/adding-a-family.md
+ * says, step by step, how a family is added. */
 #ifndef PLUMB_REGISTRY_H
 #define PLUMB_REGISTRY_H
 
-/* ---- The families: X(name, result, (parameters)), in entry order. --------
- * E is the element type, F the format type of the element precision. Each
- * family gives one table type per precision, plumb_<Family>Table_f and _d. */
+/* ---- The families: X(name, result, (parameters), (records)), in entry
+ * order. E is the element type, F the format type of the element precision.
+ * Each family gives one table type per precision, plumb_<Family>Table_f and
+ * _d.
+ *
+ * (records) names, for each parameter in order, what it points at, in terms
+ * of the shape n of the table (PLUMB_TABLES): the number of components of a
+ * vector, the order of a matrix, the dimension of homogeneous geometry (2 the
+ * plane, 3 space). The element type is the parameter's own (E, float or
+ * double), so a record's precision is the table's unless the parameter says
+ * float or double. PLUMB_RECORD_<record>(n) is the number of elements of
+ * each record but _:
+ *   _       no record: a scalar, an index, a count, a writer, a source, text
+ *   vec     n elements: a vector; in homogeneous geometry a Cartesian point
+ *   mat     n x n elements, row by row: a matrix
+ *   point   n + 1 elements, weight first: a homogeneous point, or a
+ *           hyperplane (a line of the plane, a plane of space)
+ *   line    6 elements (k01 k02 k12 k03 k13 k23): a line of space (n = 3)
+ *   hmat    (n + 1) x (n + 1) elements: a matrix of homogeneous coordinates
+ *   pmap    2 x (n + 1) x (n + 1) elements: a map, dir then inv
+ *   vecs, mats, points   count records of vec, mat, point, one after the other
+ *   reals   count doubles, one per record
+ *   view    a view of the outside services, its size given by the counts
+ *           that follow it
+ * A record without s (vec, mat, pmap) in a batch entry is one record shared
+ * by every element of the batch. */
+#define PLUMB_RECORD_vec(n) (n)
+#define PLUMB_RECORD_mat(n) ((n) * (n))
+#define PLUMB_RECORD_point(n) ((n) + 1)
+#define PLUMB_RECORD_line(n) 6
+#define PLUMB_RECORD_hmat(n) (((n) + 1) * ((n) + 1))
+#define PLUMB_RECORD_pmap(n) (2 * ((n) + 1) * ((n) + 1))
+#define PLUMB_RECORD_vecs(n) PLUMB_RECORD_vec(n)
+#define PLUMB_RECORD_mats(n) PLUMB_RECORD_mat(n)
+#define PLUMB_RECORD_points(n) PLUMB_RECORD_point(n)
+#define PLUMB_RECORD_reals(n) 1
 
-#define PLUMB_ENTRIES_Vector(X, E, F)                                          \
-  X(Zero, void, (E * r))                                                       \
-  X(All, void, (double x, E* r))                                               \
-  X(Axis, void, (uint8_t i, E* r))                                             \
-  X(Get, double, (const E* a, uint8_t i))                                      \
-  X(Set, void, (E * a, uint8_t i, double x))                                   \
-  X(Add, void, (const E* a, const E* b, E* r))                                 \
-  X(Sub, void, (const E* a, const E* b, E* r))                                 \
-  X(Neg, void, (const E* a, E* r))                                             \
-  X(Scale, void, (double s, const E* a, E* r))                                 \
-  X(Weigh, void, (const double* w, const E* a, E* r))                          \
-  X(Mix, void, (double s, const E* a, double t, const E* b, E* r))             \
-  X(Norm, double, (const E* a))                                                \
-  X(LInfNorm, double, (const E* a))                                            \
-  X(NormSqr, double, (const E* a))                                             \
-  X(Dist, double, (const E* a, const E* b))                                    \
-  X(DistSqr, double, (const E* a, const E* b))                                 \
-  X(LInfDist, double, (const E* a, const E* b))                                \
-  X(Dir, void, (const E* a, E* r))                                             \
-  X(LInfDir, void, (const E* a, E* r))                                         \
-  X(Dot, double, (const E* a, const E* b))                                     \
-  X(Cos, double, (const E* a, const E* b))                                     \
-  X(Sin, double, (const E* a, const E* b))                                     \
-  X(Project, void, (const E* a, const E* u, E* r))                             \
-  X(Orthize, void, (const E* a, const E* u, E* r))                             \
-  X(ToReal, void, (const E* a, float* r))                                      \
-  X(ToLongReal, void, (const E* a, double* r))                                 \
-  X(FromReal, void, (const float* c, E* r))                                    \
-  X(FromLongReal, void, (const double* c, E* r))                               \
-  X(URandom, void, (plumb_RandomSource * rnd, double min, double max, E* r))   \
-  X(NRandom, void, (plumb_RandomSource * rnd, double avg, double dev, E* r))   \
-  X(Print, void, (plumb_Wr * wr, const E* a, const char* lp, const char* sep,  \
-                  const char* rp, F fmt))                                      \
-  X(ToText, char*, (const E* a))
+#define PLUMB_ENTRIES_Vector(X, E, F)                                                         \
+  X(Zero, void, (E * r), (vec))                                                               \
+  X(All, void, (double x, E* r), (_, vec))                                                    \
+  X(Axis, void, (uint8_t i, E* r), (_, vec))                                                  \
+  X(Get, double, (const E* a, uint8_t i), (vec, _))                                           \
+  X(Set, void, (E * a, uint8_t i, double x), (vec, _, _))                                     \
+  X(Add, void, (const E* a, const E* b, E* r), (vec, vec, vec))                               \
+  X(Sub, void, (const E* a, const E* b, E* r), (vec, vec, vec))                               \
+  X(Neg, void, (const E* a, E* r), (vec, vec))                                                \
+  X(Scale, void, (double s, const E* a, E* r), (_, vec, vec))                                 \
+  X(Weigh, void, (const double* w, const E* a, E* r), (vec, vec, vec))                        \
+  X(Mix, void, (double s, const E* a, double t, const E* b, E* r), (_, vec, _, vec, vec))     \
+  X(Norm, double, (const E* a), (vec))                                                        \
+  X(LInfNorm, double, (const E* a), (vec))                                                    \
+  X(NormSqr, double, (const E* a), (vec))                                                     \
+  X(Dist, double, (const E* a, const E* b), (vec, vec))                                       \
+  X(DistSqr, double, (const E* a, const E* b), (vec, vec))                                    \
+  X(LInfDist, double, (const E* a, const E* b), (vec, vec))                                   \
+  X(Dir, void, (const E* a, E* r), (vec, vec))                                                \
+  X(LInfDir, void, (const E* a, E* r), (vec, vec))                                            \
+  X(Dot, double, (const E* a, const E* b), (vec, vec))                                        \
+  X(Cos, double, (const E* a, const E* b), (vec, vec))                                        \
+  X(Sin, double, (const E* a, const E* b), (vec, vec))                                        \
+  X(Project, void, (const E* a, const E* u, E* r), (vec, vec, vec))                           \
+  X(Orthize, void, (const E* a, const E* u, E* r), (vec, vec, vec))                           \
+  X(ToReal, void, (const E* a, float* r), (vec, vec))                                         \
+  X(ToLongReal, void, (const E* a, double* r), (vec, vec))                                    \
+  X(FromReal, void, (const float* c, E* r), (vec, vec))                                       \
+  X(FromLongReal, void, (const double* c, E* r), (vec, vec))                                  \
+  X(URandom, void, (plumb_RandomSource * rnd, double min, double max, E* r), (_, _, _, vec))  \
+  X(NRandom, void, (plumb_RandomSource * rnd, double avg, double dev, E* r), (_, _, _, vec))  \
+  X(Print, void, (plumb_Wr * wr, const E* a, const char* lp, const char* sep, const char* rp, \
+                  F fmt),                                                                     \
+    (_, vec, _, _, _, _))                                                                     \
+  X(ToText, char*, (const E* a), (vec))
 
-#define PLUMB_ENTRIES_Vector2Extras(X, E, F)                                  \
-  X(Det, double, (const E* a, const E* b))                                     \
-  X(Cross, void, (const E* a, E* r))
+#define PLUMB_ENTRIES_Vector2Extras(X, E, F)                                    \
+  X(Det, double, (const E* a, const E* b), (vec, vec))                          \
+  X(Cross, void, (const E* a, E* r), (vec, vec))
 
-#define PLUMB_ENTRIES_Vector3Extras(X, E, F)                                  \
-  X(Det, double, (const E* a, const E* b, const E* c))                         \
-  X(Cross, void, (const E* a, const E* b, E* r))
+#define PLUMB_ENTRIES_Vector3Extras(X, E, F)                                    \
+  X(Det, double, (const E* a, const E* b, const E* c), (vec, vec, vec))         \
+  X(Cross, void, (const E* a, const E* b, E* r), (vec, vec, vec))
 
-#define PLUMB_ENTRIES_Vector4Extras(X, E, F)                                  \
-  X(Det, double, (const E* a, const E* b, const E* c, const E* d))             \
-  X(Cross, void, (const E* a, const E* b, const E* c, E* r))
+#define PLUMB_ENTRIES_Vector4Extras(X, E, F)                                             \
+  X(Det, double, (const E* a, const E* b, const E* c, const E* d), (vec, vec, vec, vec)) \
+  X(Cross, void, (const E* a, const E* b, const E* c, E* r), (vec, vec, vec, vec))
 
-#define PLUMB_ENTRIES_Matrix(X, E, F)                                          \
-  X(Null, void, (E * r))                                                       \
-  X(Identity, void, (E * r))                                                   \
-  X(Get, double, (const E* m, uint8_t i, uint8_t j))                           \
-  X(Set, void, (E * a, uint8_t i, uint8_t j, double x))                        \
-  X(MapRow, void, (const E* a, const E* m, E* r))                              \
-  X(MapCol, void, (const E* m, const E* a, E* r))                              \
-  X(Mul, void, (const E* m, const E* n, E* r))                                 \
-  X(Det, double, (const E* m))                                                 \
-  X(Inv, void, (const E* m, E* r))                                             \
-  X(Adj, void, (const E* m, E* r))                                             \
-  X(ToReal, void, (const E* m, float* r))                                      \
-  X(ToLongReal, void, (const E* m, double* r))                                 \
-  X(FromReal, void, (const float* c, E* r))                                    \
-  X(FromLongReal, void, (const double* c, E* r))                               \
-  X(Print, void, (plumb_Wr * wr, const E* m, const char* olp,                  \
-                  const char* osep, const char* orp, const char* ilp,          \
-                  const char* isep, const char* irp, F fmt, uint8_t align))    \
-  X(ToText, char*, (const E* m))
+#define PLUMB_ENTRIES_Matrix(X, E, F)                                                            \
+  X(Null, void, (E * r), (mat))                                                                  \
+  X(Identity, void, (E * r), (mat))                                                              \
+  X(Get, double, (const E* m, uint8_t i, uint8_t j), (mat, _, _))                                \
+  X(Set, void, (E * a, uint8_t i, uint8_t j, double x), (mat, _, _, _))                          \
+  X(MapRow, void, (const E* a, const E* m, E* r), (vec, mat, vec))                               \
+  X(MapCol, void, (const E* m, const E* a, E* r), (mat, vec, vec))                               \
+  X(Mul, void, (const E* m, const E* n, E* r), (mat, mat, mat))                                  \
+  X(Det, double, (const E* m), (mat))                                                            \
+  X(Inv, void, (const E* m, E* r), (mat, mat))                                                   \
+  X(Adj, void, (const E* m, E* r), (mat, mat))                                                   \
+  X(ToReal, void, (const E* m, float* r), (mat, mat))                                            \
+  X(ToLongReal, void, (const E* m, double* r), (mat, mat))                                       \
+  X(FromReal, void, (const float* c, E* r), (mat, mat))                                          \
+  X(FromLongReal, void, (const double* c, E* r), (mat, mat))                                     \
+  X(Print, void, (plumb_Wr * wr, const E* m, const char* olp, const char* osep, const char* orp, \
+                  const char* ilp, const char* isep, const char* irp, F fmt, uint8_t align),     \
+    (_, mat, _, _, _, _, _, _, _, _))                                                            \
+  X(ToText, char*, (const E* m), (mat))
 
-#define PLUMB_ENTRIES_Matrix2x2Extras(X, E, F)                                \
-  X(Rotation, void, (double angle, double scale, E* r))
+#define PLUMB_ENTRIES_Matrix2x2Extras(X, E, F)                                  \
+  X(Rotation, void, (double angle, double scale, E* r), (_, _, mat))
 
-#define PLUMB_ENTRIES_Matrix3x3Extras(X, E, F)                                \
-  X(Rotation, void, (double angle, const E* axis, double scale, E* r))
+#define PLUMB_ENTRIES_Matrix3x3Extras(X, E, F)                                           \
+  X(Rotation, void, (double angle, const E* axis, double scale, E* r), (_, vec, _, mat))
 
 #define PLUMB_ENTRIES_Empty(X, E, F)
 
 /* Planar homogeneous geometry: Point and Line are 3 elements (weight first),
  * PMap is dir (3x3) then inv (3x3). */
-#define PLUMB_ENTRIES_H2(X, E, F)                                              \
-  X(FromCartesian, void, (const E* c, E* r))                                   \
-  X(ToCartesian, void, (const E* p, E* r))                                     \
-  X(Side, int, (const E* p, const E* L))                                       \
-  X(Orient, int, (const E* p, const E* q, const E* r))                         \
-  X(Join, void, (const E* p, const E* q, E* r))                                \
-  X(Meet, void, (const E* K, const E* L, E* r))                                \
-  X(Dir, void, (const E* frm, const E* tto, E* r))                             \
-  X(Normal, void, (const E* L, E* r))                                          \
-  X(MapPoint, void, (const E* p, const E* m, E* r))                            \
-  X(MapLine, void, (const E* L, const E* m, E* r))                             \
-  X(CompMap, void, (const E* m, const E* n, E* r))
+#define PLUMB_ENTRIES_H2(X, E, F)                                               \
+  X(FromCartesian, void, (const E* c, E* r), (vec, point))                      \
+  X(ToCartesian, void, (const E* p, E* r), (point, vec))                        \
+  X(Side, int, (const E* p, const E* L), (point, point))                        \
+  X(Orient, int, (const E* p, const E* q, const E* r), (point, point, point))   \
+  X(Join, void, (const E* p, const E* q, E* r), (point, point, point))          \
+  X(Meet, void, (const E* K, const E* L, E* r), (point, point, point))          \
+  X(Dir, void, (const E* frm, const E* tto, E* r), (point, point, vec))         \
+  X(Normal, void, (const E* L, E* r), (point, vec))                             \
+  X(MapPoint, void, (const E* p, const E* m, E* r), (point, pmap, point))       \
+  X(MapLine, void, (const E* L, const E* m, E* r), (point, pmap, point))        \
+  X(CompMap, void, (const E* m, const E* n, E* r), (pmap, pmap, pmap))
 
 /* Spatial homogeneous geometry: Point and Plane are 4 elements (weight
  * first), Line is 6 (k01 k02 k12 k03 k13 k23), PMap is dir (4x4) then inv. */
-#define PLUMB_ENTRIES_H3(X, E, F)                                              \
-  X(FromCartesian, void, (const E* c, E* r))                                   \
-  X(ToCartesian, void, (const E* p, E* r))                                     \
-  X(Side, int, (const E* p, const E* Q))                                       \
-  X(Orient, int, (const E* p, const E* q, const E* r, const E* s))             \
-  X(LineFromTwoPoints, void, (const E* p, const E* q, E* res))                 \
-  X(PlaneFromThreePoints, void, (const E* p, const E* q, const E* r, E* res))  \
-  X(PlaneFromLineAndPoint, void, (const E* n, const E* r, E* res))             \
-  X(LineFromTwoPlanes, void, (const E* P, const E* Q, E* res))                 \
-  X(PointFromThreePlanes, void, (const E* P, const E* Q, const E* R, E* res))  \
-  X(PointFromLineAndPlane, void, (const E* n, const E* R, E* res))             \
-  X(Dir, void, (const E* frm, const E* tto, E* r))                             \
-  X(Dist, double, (const E* a, const E* b))                                    \
-  X(DistSqr, double, (const E* a, const E* b))                                 \
-  X(Normal, void, (const E* P, E* r))                                          \
-  X(MapPoint, void, (const E* p, const E* m, E* r))                            \
-  X(InvMapPoint, void, (const E* p, const E* m, E* r))                         \
-  X(MapPlane, void, (const E* P, const E* m, E* r))                            \
-  X(InvMapPlane, void, (const E* P, const E* m, E* r))                         \
-  X(CompMap, void, (const E* m, const E* n, E* r))                             \
-  X(InvMap, void, (const E* m, E* r))                                          \
-  X(PerspMap, void, (const E* obs, const E* foc, const E* upp, E* r))
+#define PLUMB_ENTRIES_H3(X, E, F)                                                                \
+  X(FromCartesian, void, (const E* c, E* r), (vec, point))                                       \
+  X(ToCartesian, void, (const E* p, E* r), (point, vec))                                         \
+  X(Side, int, (const E* p, const E* Q), (point, point))                                         \
+  X(Orient, int, (const E* p, const E* q, const E* r, const E* s), (point, point, point, point)) \
+  X(LineFromTwoPoints, void, (const E* p, const E* q, E* res), (point, point, line))             \
+  X(PlaneFromThreePoints, void, (const E* p, const E* q, const E* r, E* res),                    \
+    (point, point, point, point))                                                                \
+  X(PlaneFromLineAndPoint, void, (const E* n, const E* r, E* res), (line, point, point))         \
+  X(LineFromTwoPlanes, void, (const E* P, const E* Q, E* res), (point, point, line))             \
+  X(PointFromThreePlanes, void, (const E* P, const E* Q, const E* R, E* res),                    \
+    (point, point, point, point))                                                                \
+  X(PointFromLineAndPlane, void, (const E* n, const E* R, E* res), (line, point, point))         \
+  X(Dir, void, (const E* frm, const E* tto, E* r), (point, point, vec))                          \
+  X(Dist, double, (const E* a, const E* b), (point, point))                                      \
+  X(DistSqr, double, (const E* a, const E* b), (point, point))                                   \
+  X(Normal, void, (const E* P, E* r), (point, vec))                                              \
+  X(MapPoint, void, (const E* p, const E* m, E* r), (point, pmap, point))                        \
+  X(InvMapPoint, void, (const E* p, const E* m, E* r), (point, pmap, point))                     \
+  X(MapPlane, void, (const E* P, const E* m, E* r), (point, pmap, point))                        \
+  X(InvMapPlane, void, (const E* P, const E* m, E* r), (point, pmap, point))                     \
+  X(CompMap, void, (const E* m, const E* n, E* r), (pmap, pmap, pmap))                           \
+  X(InvMap, void, (const E* m, E* r), (pmap, pmap))                                              \
+  X(PerspMap, void, (const E* obs, const E* foc, const E* upp, E* r),                            \
+    (point, point, point, pmap))
 
 /* Transpose, sum, difference and scale of square matrices of every order. */
-#define PLUMB_ENTRIES_MatrixOps(X, E, F)                                       \
-  X(Transpose, void, (const E* m, E* r))                                       \
-  X(Add, void, (const E* m, const E* n, E* r))                                 \
-  X(Sub, void, (const E* m, const E* n, E* r))                                 \
-  X(Scale, void, (double s, const E* m, E* r))
+#define PLUMB_ENTRIES_MatrixOps(X, E, F)                                        \
+  X(Transpose, void, (const E* m, E* r), (mat, mat))                            \
+  X(Add, void, (const E* m, const E* n, E* r), (mat, mat, mat))                 \
+  X(Sub, void, (const E* m, const E* n, E* r), (mat, mat, mat))                 \
+  X(Scale, void, (double s, const E* m, E* r), (_, mat, mat))
 
 /* Maps of the plane built from their parts: a PMap result (dir, then inv);
  * d, s and c are Cartesian (2 elements), m a 3x3 matrix or, in InvMap, a PMap. */
-#define PLUMB_ENTRIES_H2Maps(X, E, F)                                          \
-  X(Identity, void, (E * r))                                                   \
-  X(Translation, void, (const E* d, E* r))                                     \
-  X(Scaling, void, (const E* s, E* r))                                         \
-  X(Rotation, void, (double angle, E* r))                                      \
-  X(RotationAbout, void, (double angle, const E* c, E* r))                     \
-  X(FromMatrix, void, (const E* m, E* r))                                      \
-  X(InvMap, void, (const E* m, E* r))
+#define PLUMB_ENTRIES_H2Maps(X, E, F)                                           \
+  X(Identity, void, (E * r), (pmap))                                            \
+  X(Translation, void, (const E* d, E* r), (vec, pmap))                         \
+  X(Scaling, void, (const E* s, E* r), (vec, pmap))                             \
+  X(Rotation, void, (double angle, E* r), (_, pmap))                            \
+  X(RotationAbout, void, (double angle, const E* c, E* r), (_, vec, pmap))      \
+  X(FromMatrix, void, (const E* m, E* r), (hmat, pmap))                         \
+  X(InvMap, void, (const E* m, E* r), (pmap, pmap))
 
 /* Maps of space likewise: d, s, axis and c have 3 elements, m is 4x4. */
-#define PLUMB_ENTRIES_H3Maps(X, E, F)                                          \
-  X(Identity, void, (E * r))                                                   \
-  X(Translation, void, (const E* d, E* r))                                     \
-  X(Scaling, void, (const E* s, E* r))                                         \
-  X(Rotation, void, (double angle, const E* axis, E* r))                       \
-  X(RotationAbout, void, (double angle, const E* axis, const E* c, E* r))      \
-  X(FromMatrix, void, (const E* m, E* r))                                      \
-  X(InvMap, void, (const E* m, E* r))
+#define PLUMB_ENTRIES_H3Maps(X, E, F)                                                          \
+  X(Identity, void, (E * r), (pmap))                                                           \
+  X(Translation, void, (const E* d, E* r), (vec, pmap))                                        \
+  X(Scaling, void, (const E* s, E* r), (vec, pmap))                                            \
+  X(Rotation, void, (double angle, const E* axis, E* r), (_, vec, pmap))                       \
+  X(RotationAbout, void, (double angle, const E* axis, const E* c, E* r), (_, vec, vec, pmap)) \
+  X(FromMatrix, void, (const E* m, E* r), (hmat, pmap))                                        \
+  X(InvMap, void, (const E* m, E* r), (pmap, pmap))
 /* The batches: one operation over count records at once. The arguments of
  * the single entry in its order, each per-element argument a pointer to count
  * contiguous records, a shared argument (the matrix of MapRow, the scalars of
  * Scale and Mix) as in the single entry; then the count; the result array
  * last (doubles for scalar results). Element i of the result is the single
  * entry's result on element i, bit for bit. */
-#define PLUMB_ENTRIES_VectorBatch(X, E, F)                                     \
-  X(Add, void, (const E* a, const E* b, size_t count, E* r))                   \
-  X(Sub, void, (const E* a, const E* b, size_t count, E* r))                   \
-  X(Neg, void, (const E* a, size_t count, E* r))                               \
-  X(Scale, void, (double s, const E* a, size_t count, E* r))                   \
-  X(Mix, void, (double s, const E* a, double t, const E* b, size_t count,      \
-                E* r))                                                         \
-  X(Norm, void, (const E* a, size_t count, double* r))                         \
-  X(NormSqr, void, (const E* a, size_t count, double* r))                      \
-  X(Dist, void, (const E* a, const E* b, size_t count, double* r))             \
-  X(DistSqr, void, (const E* a, const E* b, size_t count, double* r))          \
-  X(Dot, void, (const E* a, const E* b, size_t count, double* r))              \
-  X(Dir, void, (const E* a, size_t count, E* r))                               \
-  X(Cross, void, (const E* a, const E* b, size_t count, E* r))
+#define PLUMB_ENTRIES_VectorBatch(X, E, F)                                                     \
+  X(Add, void, (const E* a, const E* b, size_t count, E* r), (vecs, vecs, count, vecs))        \
+  X(Sub, void, (const E* a, const E* b, size_t count, E* r), (vecs, vecs, count, vecs))        \
+  X(Neg, void, (const E* a, size_t count, E* r), (vecs, count, vecs))                          \
+  X(Scale, void, (double s, const E* a, size_t count, E* r), (_, vecs, count, vecs))           \
+  X(Mix, void, (double s, const E* a, double t, const E* b, size_t count, E* r),               \
+    (_, vecs, _, vecs, count, vecs))                                                           \
+  X(Norm, void, (const E* a, size_t count, double* r), (vecs, count, reals))                   \
+  X(NormSqr, void, (const E* a, size_t count, double* r), (vecs, count, reals))                \
+  X(Dist, void, (const E* a, const E* b, size_t count, double* r), (vecs, vecs, count, reals)) \
+  X(DistSqr, void, (const E* a, const E* b, size_t count, double* r),                          \
+    (vecs, vecs, count, reals))                                                                \
+  X(Dot, void, (const E* a, const E* b, size_t count, double* r), (vecs, vecs, count, reals))  \
+  X(Dir, void, (const E* a, size_t count, E* r), (vecs, count, vecs))                          \
+  X(Cross, void, (const E* a, const E* b, size_t count, E* r), (vecs, vecs, count, vecs))
 
-#define PLUMB_ENTRIES_MatrixBatch(X, E, F)                                     \
-  X(MapRow, void, (const E* a, const E* m, size_t count, E* r))                \
-  X(MapCol, void, (const E* m, const E* a, size_t count, E* r))                \
-  X(Mul, void, (const E* m, const E* n, size_t count, E* r))                   \
-  X(Det, void, (const E* m, size_t count, double* r))                          \
-  X(Inv, void, (const E* m, size_t count, E* r))
+#define PLUMB_ENTRIES_MatrixBatch(X, E, F)                                                \
+  X(MapRow, void, (const E* a, const E* m, size_t count, E* r), (vecs, mat, count, vecs)) \
+  X(MapCol, void, (const E* m, const E* a, size_t count, E* r), (mat, vecs, count, vecs)) \
+  X(Mul, void, (const E* m, const E* n, size_t count, E* r), (mats, mats, count, mats))   \
+  X(Det, void, (const E* m, size_t count, double* r), (mats, count, reals))               \
+  X(Inv, void, (const E* m, size_t count, E* r), (mats, count, mats))
 
-#define PLUMB_ENTRIES_H2Batch(X, E, F)                                         \
-  X(FromCartesian, void, (const E* c, size_t count, E* r))                     \
-  X(ToCartesian, void, (const E* p, size_t count, E* r))                       \
-  X(MapPoint, void, (const E* p, const E* m, size_t count, E* r))              \
-  X(MapLine, void, (const E* L, const E* m, size_t count, E* r))
+#define PLUMB_ENTRIES_H2Batch(X, E, F)                                                           \
+  X(FromCartesian, void, (const E* c, size_t count, E* r), (vecs, count, points))                \
+  X(ToCartesian, void, (const E* p, size_t count, E* r), (points, count, vecs))                  \
+  X(MapPoint, void, (const E* p, const E* m, size_t count, E* r), (points, pmap, count, points)) \
+  X(MapLine, void, (const E* L, const E* m, size_t count, E* r), (points, pmap, count, points))
 
-#define PLUMB_ENTRIES_H3Batch(X, E, F)                                         \
-  X(FromCartesian, void, (const E* c, size_t count, E* r))                     \
-  X(ToCartesian, void, (const E* p, size_t count, E* r))                       \
-  X(MapPoint, void, (const E* p, const E* m, size_t count, E* r))              \
-  X(MapPlane, void, (const E* P, const E* m, size_t count, E* r))
+#define PLUMB_ENTRIES_H3Batch(X, E, F)                                                           \
+  X(FromCartesian, void, (const E* c, size_t count, E* r), (vecs, count, points))                \
+  X(ToCartesian, void, (const E* p, size_t count, E* r), (points, count, vecs))                  \
+  X(MapPoint, void, (const E* p, const E* m, size_t count, E* r), (points, pmap, count, points)) \
+  X(MapPlane, void, (const E* P, const E* m, size_t count, E* r), (points, pmap, count, points))
 
 /* Every family of the library, for both precisions: X(family). */
 #define PLUMB_FAMILIES(X)                                                      \
@@ -211,94 +250,94 @@
   X(VectorBatch) X(MatrixBatch) X(H2Batch) X(H3Batch)
 
 /* Every interface table of the library, in this order also the order of the
- * tests' battery: X(interface, family, precision f or d, name text). The
+ * tests' battery: X(interface, family, precision f or d, shape n, name text). The
  * representation tables and the order-4 matrix extras belong to the family
  * Empty, which has one type for both precisions. */
 #define PLUMB_TABLES(X) \
-  X(R2, Vector, f, "R2 => Vector") \
-  X(R3, Vector, f, "R3 => Vector") \
-  X(R4, Vector, f, "R4 => Vector") \
-  X(R5, Vector, f, "R5 => Vector") \
-  X(R6, Vector, f, "R6 => Vector") \
-  X(R2Extras, Vector2Extras, f, "R2Extras => Vector2Extras") \
-  X(R3Extras, Vector3Extras, f, "R3Extras => Vector3Extras") \
-  X(R4Extras, Vector4Extras, f, "R4Extras => Vector4Extras") \
-  X(R2x2, Matrix, f, "R2x2 => Matrix") \
-  X(R3x3, Matrix, f, "R3x3 => Matrix") \
-  X(R4x4, Matrix, f, "R4x4 => Matrix") \
-  X(R6x6, Matrix, f, "R6x6 => Matrix") \
-  X(R2x2Extras, Matrix2x2Extras, f, "R2x2Extras => Matrix2x2Extras") \
-  X(R3x3Extras, Matrix3x3Extras, f, "R3x3Extras => Matrix3x3Extras") \
-  X(R4x4Extras, Empty, f, "R4x4Extras => Matrix4x4Extras") \
-  X(R2Rep, Empty, f, "R2Rep") \
-  X(R3Rep, Empty, f, "R3Rep") \
-  X(R4Rep, Empty, f, "R4Rep") \
-  X(R5Rep, Empty, f, "R5Rep") \
-  X(R6Rep, Empty, f, "R6Rep") \
-  X(R2x2Rep, Empty, f, "R2x2Rep") \
-  X(R3x3Rep, Empty, f, "R3x3Rep") \
-  X(R4x4Rep, Empty, f, "R4x4Rep") \
-  X(R6x6Rep, Empty, f, "R6x6Rep") \
-  X(LR2, Vector, d, "LR2 => Vector") \
-  X(LR3, Vector, d, "LR3 => Vector") \
-  X(LR4, Vector, d, "LR4 => Vector") \
-  X(LR5, Vector, d, "LR5 => Vector") \
-  X(LR6, Vector, d, "LR6 => Vector") \
-  X(LR2Extras, Vector2Extras, d, "LR2Extras => Vector2Extras") \
-  X(LR3Extras, Vector3Extras, d, "LR3Extras => Vector3Extras") \
-  X(LR4Extras, Vector4Extras, d, "LR4Extras => Vector4Extras") \
-  X(LR2x2, Matrix, d, "LR2x2 => Matrix") \
-  X(LR3x3, Matrix, d, "LR3x3 => Matrix") \
-  X(LR4x4, Matrix, d, "LR4x4 => Matrix") \
-  X(LR6x6, Matrix, d, "LR6x6 => Matrix") \
-  X(LR2x2Extras, Matrix2x2Extras, d, "LR2x2Extras => Matrix2x2Extras") \
-  X(LR3x3Extras, Matrix3x3Extras, d, "LR3x3Extras => Matrix3x3Extras") \
-  X(LR4x4Extras, Empty, d, "LR4x4Extras => Matrix4x4Extras") \
-  X(LR2Rep, Empty, d, "LR2Rep") \
-  X(LR3Rep, Empty, d, "LR3Rep") \
-  X(LR4Rep, Empty, d, "LR4Rep") \
-  X(LR5Rep, Empty, d, "LR5Rep") \
-  X(LR6Rep, Empty, d, "LR6Rep") \
-  X(LR2x2Rep, Empty, d, "LR2x2Rep") \
-  X(LR3x3Rep, Empty, d, "LR3x3Rep") \
-  X(LR4x4Rep, Empty, d, "LR4x4Rep") \
-  X(LR6x6Rep, Empty, d, "LR6x6Rep") \
-  X(HR2, H2, f, "HR2") \
-  X(HLR2, H2, d, "HLR2") \
-  X(HR3, H3, f, "HR3") \
-  X(HLR3, H3, d, "HLR3") \
-  X(R2x2Ops, MatrixOps, f, "R2x2Ops => MatrixOps") \
-  X(R3x3Ops, MatrixOps, f, "R3x3Ops => MatrixOps") \
-  X(R4x4Ops, MatrixOps, f, "R4x4Ops => MatrixOps") \
-  X(R6x6Ops, MatrixOps, f, "R6x6Ops => MatrixOps") \
-  X(LR2x2Ops, MatrixOps, d, "LR2x2Ops => MatrixOps") \
-  X(LR3x3Ops, MatrixOps, d, "LR3x3Ops => MatrixOps") \
-  X(LR4x4Ops, MatrixOps, d, "LR4x4Ops => MatrixOps") \
-  X(LR6x6Ops, MatrixOps, d, "LR6x6Ops => MatrixOps") \
-  X(HR2Maps, H2Maps, f, "HR2Maps") \
-  X(HLR2Maps, H2Maps, d, "HLR2Maps") \
-  X(HR3Maps, H3Maps, f, "HR3Maps") \
-  X(HLR3Maps, H3Maps, d, "HLR3Maps") \
-  X(R2Batch, VectorBatch, f, "R2Batch => VectorBatch") \
-  X(R3Batch, VectorBatch, f, "R3Batch => VectorBatch") \
-  X(R4Batch, VectorBatch, f, "R4Batch => VectorBatch") \
-  X(R5Batch, VectorBatch, f, "R5Batch => VectorBatch") \
-  X(R6Batch, VectorBatch, f, "R6Batch => VectorBatch") \
-  X(LR2Batch, VectorBatch, d, "LR2Batch => VectorBatch") \
-  X(LR3Batch, VectorBatch, d, "LR3Batch => VectorBatch") \
-  X(LR4Batch, VectorBatch, d, "LR4Batch => VectorBatch") \
-  X(LR5Batch, VectorBatch, d, "LR5Batch => VectorBatch") \
-  X(LR6Batch, VectorBatch, d, "LR6Batch => VectorBatch") \
-  X(R2x2Batch, MatrixBatch, f, "R2x2Batch => MatrixBatch") \
-  X(R3x3Batch, MatrixBatch, f, "R3x3Batch => MatrixBatch") \
-  X(R4x4Batch, MatrixBatch, f, "R4x4Batch => MatrixBatch") \
-  X(LR2x2Batch, MatrixBatch, d, "LR2x2Batch => MatrixBatch") \
-  X(LR3x3Batch, MatrixBatch, d, "LR3x3Batch => MatrixBatch") \
-  X(LR4x4Batch, MatrixBatch, d, "LR4x4Batch => MatrixBatch") \
-  X(HR2Batch, H2Batch, f, "HR2Batch => HomogeneousBatch") \
-  X(HLR2Batch, H2Batch, d, "HLR2Batch => HomogeneousBatch") \
-  X(HR3Batch, H3Batch, f, "HR3Batch => HomogeneousBatch") \
-  X(HLR3Batch, H3Batch, d, "HLR3Batch => HomogeneousBatch")
+  X(R2, Vector, f, 2, "R2 => Vector") \
+  X(R3, Vector, f, 3, "R3 => Vector") \
+  X(R4, Vector, f, 4, "R4 => Vector") \
+  X(R5, Vector, f, 5, "R5 => Vector") \
+  X(R6, Vector, f, 6, "R6 => Vector") \
+  X(R2Extras, Vector2Extras, f, 2, "R2Extras => Vector2Extras") \
+  X(R3Extras, Vector3Extras, f, 3, "R3Extras => Vector3Extras") \
+  X(R4Extras, Vector4Extras, f, 4, "R4Extras => Vector4Extras") \
+  X(R2x2, Matrix, f, 2, "R2x2 => Matrix") \
+  X(R3x3, Matrix, f, 3, "R3x3 => Matrix") \
+  X(R4x4, Matrix, f, 4, "R4x4 => Matrix") \
+  X(R6x6, Matrix, f, 6, "R6x6 => Matrix") \
+  X(R2x2Extras, Matrix2x2Extras, f, 2, "R2x2Extras => Matrix2x2Extras") \
+  X(R3x3Extras, Matrix3x3Extras, f, 3, "R3x3Extras => Matrix3x3Extras") \
+  X(R4x4Extras, Empty, f, 4, "R4x4Extras => Matrix4x4Extras") \
+  X(R2Rep, Empty, f, 2, "R2Rep") \
+  X(R3Rep, Empty, f, 3, "R3Rep") \
+  X(R4Rep, Empty, f, 4, "R4Rep") \
+  X(R5Rep, Empty, f, 5, "R5Rep") \
+  X(R6Rep, Empty, f, 6, "R6Rep") \
+  X(R2x2Rep, Empty, f, 2, "R2x2Rep") \
+  X(R3x3Rep, Empty, f, 3, "R3x3Rep") \
+  X(R4x4Rep, Empty, f, 4, "R4x4Rep") \
+  X(R6x6Rep, Empty, f, 6, "R6x6Rep") \
+  X(LR2, Vector, d, 2, "LR2 => Vector") \
+  X(LR3, Vector, d, 3, "LR3 => Vector") \
+  X(LR4, Vector, d, 4, "LR4 => Vector") \
+  X(LR5, Vector, d, 5, "LR5 => Vector") \
+  X(LR6, Vector, d, 6, "LR6 => Vector") \
+  X(LR2Extras, Vector2Extras, d, 2, "LR2Extras => Vector2Extras") \
+  X(LR3Extras, Vector3Extras, d, 3, "LR3Extras => Vector3Extras") \
+  X(LR4Extras, Vector4Extras, d, 4, "LR4Extras => Vector4Extras") \
+  X(LR2x2, Matrix, d, 2, "LR2x2 => Matrix") \
+  X(LR3x3, Matrix, d, 3, "LR3x3 => Matrix") \
+  X(LR4x4, Matrix, d, 4, "LR4x4 => Matrix") \
+  X(LR6x6, Matrix, d, 6, "LR6x6 => Matrix") \
+  X(LR2x2Extras, Matrix2x2Extras, d, 2, "LR2x2Extras => Matrix2x2Extras") \
+  X(LR3x3Extras, Matrix3x3Extras, d, 3, "LR3x3Extras => Matrix3x3Extras") \
+  X(LR4x4Extras, Empty, d, 4, "LR4x4Extras => Matrix4x4Extras") \
+  X(LR2Rep, Empty, d, 2, "LR2Rep") \
+  X(LR3Rep, Empty, d, 3, "LR3Rep") \
+  X(LR4Rep, Empty, d, 4, "LR4Rep") \
+  X(LR5Rep, Empty, d, 5, "LR5Rep") \
+  X(LR6Rep, Empty, d, 6, "LR6Rep") \
+  X(LR2x2Rep, Empty, d, 2, "LR2x2Rep") \
+  X(LR3x3Rep, Empty, d, 3, "LR3x3Rep") \
+  X(LR4x4Rep, Empty, d, 4, "LR4x4Rep") \
+  X(LR6x6Rep, Empty, d, 6, "LR6x6Rep") \
+  X(HR2, H2, f, 2, "HR2") \
+  X(HLR2, H2, d, 2, "HLR2") \
+  X(HR3, H3, f, 3, "HR3") \
+  X(HLR3, H3, d, 3, "HLR3") \
+  X(R2x2Ops, MatrixOps, f, 2, "R2x2Ops => MatrixOps") \
+  X(R3x3Ops, MatrixOps, f, 3, "R3x3Ops => MatrixOps") \
+  X(R4x4Ops, MatrixOps, f, 4, "R4x4Ops => MatrixOps") \
+  X(R6x6Ops, MatrixOps, f, 6, "R6x6Ops => MatrixOps") \
+  X(LR2x2Ops, MatrixOps, d, 2, "LR2x2Ops => MatrixOps") \
+  X(LR3x3Ops, MatrixOps, d, 3, "LR3x3Ops => MatrixOps") \
+  X(LR4x4Ops, MatrixOps, d, 4, "LR4x4Ops => MatrixOps") \
+  X(LR6x6Ops, MatrixOps, d, 6, "LR6x6Ops => MatrixOps") \
+  X(HR2Maps, H2Maps, f, 2, "HR2Maps") \
+  X(HLR2Maps, H2Maps, d, 2, "HLR2Maps") \
+  X(HR3Maps, H3Maps, f, 3, "HR3Maps") \
+  X(HLR3Maps, H3Maps, d, 3, "HLR3Maps") \
+  X(R2Batch, VectorBatch, f, 2, "R2Batch => VectorBatch") \
+  X(R3Batch, VectorBatch, f, 3, "R3Batch => VectorBatch") \
+  X(R4Batch, VectorBatch, f, 4, "R4Batch => VectorBatch") \
+  X(R5Batch, VectorBatch, f, 5, "R5Batch => VectorBatch") \
+  X(R6Batch, VectorBatch, f, 6, "R6Batch => VectorBatch") \
+  X(LR2Batch, VectorBatch, d, 2, "LR2Batch => VectorBatch") \
+  X(LR3Batch, VectorBatch, d, 3, "LR3Batch => VectorBatch") \
+  X(LR4Batch, VectorBatch, d, 4, "LR4Batch => VectorBatch") \
+  X(LR5Batch, VectorBatch, d, 5, "LR5Batch => VectorBatch") \
+  X(LR6Batch, VectorBatch, d, 6, "LR6Batch => VectorBatch") \
+  X(R2x2Batch, MatrixBatch, f, 2, "R2x2Batch => MatrixBatch") \
+  X(R3x3Batch, MatrixBatch, f, 3, "R3x3Batch => MatrixBatch") \
+  X(R4x4Batch, MatrixBatch, f, 4, "R4x4Batch => MatrixBatch") \
+  X(LR2x2Batch, MatrixBatch, d, 2, "LR2x2Batch => MatrixBatch") \
+  X(LR3x3Batch, MatrixBatch, d, 3, "LR3x3Batch => MatrixBatch") \
+  X(LR4x4Batch, MatrixBatch, d, 4, "LR4x4Batch => MatrixBatch") \
+  X(HR2Batch, H2Batch, f, 2, "HR2Batch => HomogeneousBatch") \
+  X(HLR2Batch, H2Batch, d, 2, "HLR2Batch => HomogeneousBatch") \
+  X(HR3Batch, H3Batch, f, 3, "HR3Batch => HomogeneousBatch") \
+  X(HLR3Batch, H3Batch, d, 3, "HLR3Batch => HomogeneousBatch")
 
 /* Every module of the library, in binding order:
  *   X(module, name text, element, n, constants, group, ...)

@@ -199,23 +199,16 @@ def install_hook(lib):
 
 
 # ---- record shapes ----------------------------------------------------------
-# Vectors (n,); matrices (n, n), row-major; homogeneous records weight first:
-# plane points and lines (3,), space points and planes (4,), space lines (6,)
-# (k01 k02 k12 k03 k13 k23), a PMap (2, n, n): dir then inv.
+# Each parameter's record and each table's shape come from the registry
+# (plumb/registry.h, read by _abi): vectors (n,); matrices (n, n), row-major;
+# homogeneous records weight first: plane points and lines (3,), space points
+# and planes (4,), space lines (6,) (k01 k02 k12 k03 k13 k23), a PMap (2, n, n):
+# dir then inv.
 
-_MAPS = ("MapRow", "MapCol")
-_PLANE = {("FromCartesian", "c"): (2,), ("ToCartesian", "r"): (2,), ("Dir", "r"): (2,), ("Normal", "r"): (2,),
-          ("MapPoint", "m"): "pmap", ("MapLine", "m"): "pmap", ("CompMap", "m"): "pmap",
-          ("CompMap", "n"): "pmap", ("CompMap", "r"): "pmap"}
-_SPACE = {("FromCartesian", "c"): (3,), ("ToCartesian", "r"): (3,), ("Dir", "r"): (3,), ("Normal", "r"): (3,),
-          ("LineFromTwoPoints", "res"): (6,), ("LineFromTwoPlanes", "res"): (6,),
-          ("PlaneFromLineAndPoint", "n"): (6,), ("PointFromLineAndPlane", "n"): (6,),
-          ("CompMap", "m"): "pmap", ("CompMap", "n"): "pmap", ("CompMap", "r"): "pmap",
-          ("InvMap", "m"): "pmap", ("InvMap", "r"): "pmap", ("PerspMap", "r"): "pmap"}
-for _op in ("MapPoint", "InvMapPoint", "MapPlane", "InvMapPlane"):
-    _SPACE[(_op, "m")] = "pmap"
-# Batch entries take one of these for all elements: the matrix or map.
-SHARED = {(op, "m") for op in _MAPS + ("MapPoint", "InvMapPoint", "MapPlane", "InvMapPlane", "MapLine")}
+# Batch entries take one record for all elements where the registry gives a
+# record without s (the matrix or map): (op, parameter) of each such, from
+# the batch families' entry lists (filled in by bind).
+SHARED = set()
 
 
 def family_of(list_name):
@@ -229,29 +222,6 @@ def family_of(list_name):
     if m:
         return {"2": "plane", "3": "space"}[m.group(1)] + (" maps" if m.group(2) else ""), None
     return None, None
-
-
-def shape_of(family, n, op, param):
-    """The shape of a record argument; None where the family is not known here."""
-    if family in ("vector", "vector extras"):
-        return (n,)
-    if family == "matrix":
-        return (n,) if op in _MAPS and param in ("a", "r") else (n, n)
-    if family == "matrix extras":
-        return (3,) if param == "axis" else (n, n)
-    if family == "matrix ops":
-        return (n, n)
-    if family in ("plane maps", "space maps"):
-        # a PMap result; d, s, axis and c Cartesian; m a matrix, in InvMap a PMap
-        d = 3 if family == "plane maps" else 4
-        if param == "r" or (op, param) == ("InvMap", "m"):
-            return (2, d, d)
-        return (d, d) if param == "m" else (d - 1,)
-    if family in ("plane", "space"):
-        table, d = (_PLANE, 3) if family == "plane" else (_SPACE, 4)
-        shape = table.get((op, param), (d,))
-        return (2, d, d) if shape == "pmap" else shape
-    return None
 
 
 # ---- one operation ------------------------------------------------------------
@@ -270,14 +240,15 @@ def _classify(entry, family, n):
     """Params of an entry, or the reason it is not offered."""
     op, result, params = entry
     out = []
-    for i, (ctype, name) in enumerate(params):
+    for i, (ctype, name, record) in enumerate(params):
         bare = ctype.replace("const ", "")
         if bare in ("float*", "double*"):
-            if shape_of(family, n, op, name) is None:
+            shape = _abi.record_shape(record, n) if n is not None else None
+            if shape is None:
                 return None, "its records' shapes are not known to this package"
             last = i == len(params) - 1 and not ctype.startswith("const") and result == "void"
             kind = "out" if last else ("in" if ctype.startswith("const") else "inout")
-            out.append(Param(name, ctype, kind, _DTYPES[bare[:-1]], shape_of(family, n, op, name)))
+            out.append(Param(name, ctype, kind, _DTYPES[bare[:-1]], shape))
         elif ctype == "double":
             out.append(Param(name, ctype, "scalar"))
         elif ctype == "uint8_t":
@@ -559,9 +530,11 @@ def bind(lib):
     for iface, ttype, _text in abi["tables"]:
         base = _symbol(lib, "MI_" + iface)
         if base is not None:
-            fam, n = family_of(abi["types"][ttype][0])
-            n = int(n or (re.search(r"\d", iface).group(0) if fam in ("vector", "matrix", "matrix ops") else 0))
-            tables[iface] = Table(iface, base, _abi.table_entries(abi, ttype), fam, n)
+            fam, _ = family_of(abi["types"][ttype][0])
+            tables[iface] = Table(iface, base, _abi.table_entries(abi, ttype), fam, abi["shapes"].get(iface))
+            if iface.endswith("Batch"):
+                SHARED.update((op, name) for op, _r, params in tables[iface].entries for _t, name, record in params
+                              if record not in _abi.EACH and _abi.record_shape(record, 2) is not None)
     singles = [i for i in tables if not re.search(r"(Extras|Rep|Batch)$", i)]
     interfaces, problems = {}, []
     by_module = {}

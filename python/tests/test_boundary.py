@@ -12,9 +12,6 @@ import plumb
 from conftest import ABI, TYPES, header_entries, is_batch_table, operations, table_word
 from plumb import _abi
 
-# Entries a module fills, per table family: the counts the reference gives.
-COUNTS = {"vector": 32, "vector extras": 2, "matrix": 16, "matrix extras": 1, "plane": 11, "space": 21,
-          "matrix ops": 4, "plane maps": 7, "space maps": 7}
 
 
 def test_the_loaded_library_is_named():
@@ -40,9 +37,9 @@ def test_entries_found_by_name_are_the_header_entries(iface):
         op = ops[name]
         if op is not None:
             assert op.index == k and op.address == word and word, f"{iface}.{name}"
-    family = next(iter(ops.values())).family if any(ops.values()) else None
+    # the module fills every entry but those the registry leaves out
     filled = sum(1 for k in range(len(entries)) if table_word(iface, k))
-    assert filled == (10 if iface.endswith("6x6") else COUNTS[family])
+    assert filled == len(entries) - len(ABI["without"].get(iface, ()))
 
 
 def test_table_names():
@@ -67,7 +64,7 @@ def test_parsed_entry_lists_match_the_c_structures(tmp_path):
     for ttype, (lst, e, f) in sorted(ABI["types"].items()):
         entries = _abi.table_entries(ABI, ttype)
         for k, (name, result, params) in enumerate(entries):
-            args = ", ".join(t for t, _ in params) or "void"
+            args = ", ".join(t for t, _, _ in params) or "void"
             lines.append(f"_Static_assert(offsetof({ttype}, {name}) == (11 + {k}) * sizeof(void*), \"{ttype}.{name}\");")
             lines.append(f"_Static_assert(__builtin_types_compatible_p(__typeof__((({ttype}*)0)->{name}), "
                          f"{result} (*)({args})), \"{ttype}.{name} type\");")
@@ -132,7 +129,7 @@ def test_batch_entries_found_by_name(iface, name, f):
         params = header_entries(iface)[k][2]
         single = f.operation.params
         # the single entry's arguments, then the count, then the result array
-        assert [n for _, n in params[:-2]] == [p.name for p in single if p.kind != "out"]
+        assert [n for _, n, _ in params[:-2]] == [p.name for p in single if p.kind != "out"]
         assert params[-2][0] == "size_t"
 
 
@@ -143,8 +140,8 @@ def test_batch_tables_are_used_when_present():
 
 
 def test_a_family_of_unknown_records_is_left_out():
-    # never guessed shapes: a table of a family the package does not know is not offered
+    # never guessed shapes: an entry whose records the registry does not name is not offered
     from plumb import _core
-    entry = ("Frob", "void", [("const float*", "a"), ("float*", "r")])
+    entry = ("Frob", "void", [("const float*", "a", "_"), ("float*", "r", "quaternion")])
     params, why = _core._classify(entry, None, 3)
     assert params is None and "not known" in why

@@ -85,7 +85,7 @@ def read_registry():
             families[name[len("PLUMB_ENTRIES_"):]] = [args[0] for args in calls(body)]
     tables = {}
     texts = {}
-    for interface, family, precision, text in calls(macros["PLUMB_TABLES"]):
+    for interface, family, precision, n, text in calls(macros["PLUMB_TABLES"]):
         tables[interface] = (family, precision)
         texts[interface] = text
     modules = []

@@ -13,7 +13,7 @@
 #define PLUMB_OWN __attribute__((visibility("hidden")))
 
 extern "C" {
-#define PLUMB_DECLARE_OWN_TABLE(iface, family, precision, text) \
+#define PLUMB_DECLARE_OWN_TABLE(iface, family, precision, n, text) \
   extern PLUMB_OWN const PLUMB_TABLE_TYPE(family, precision) plumb_own_MI_##iface;
 PLUMB_TABLES(PLUMB_DECLARE_OWN_TABLE)
 #undef PLUMB_DECLARE_OWN_TABLE

@@ -109,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool hooked = (plumb_set_fault_hook(&ignore_fault), true);
   (void)hooked;
   Bytes in(data, size);
-#define PLUMB_FUZZ_ENTRY(name, result, params) call(in, MI.name);
-#define PLUMB_FUZZ_TABLE(iface, family, precision, text)                                     \
+#define PLUMB_FUZZ_ENTRY(name, result, params, records) call(in, MI.name);
+#define PLUMB_FUZZ_TABLE(iface, family, precision, n, text)                                     \
   {                                                                                           \
     [[maybe_unused]] const auto& MI = MI_##iface;                                             \
     PLUMB_ENTRIES_##family(PLUMB_FUZZ_ENTRY, PLUMB_ELEM_##precision, PLUMB_FMT_##precision) \
