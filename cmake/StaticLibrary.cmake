@@ -13,13 +13,13 @@
 set(PLUMB_WHOLE_OBJECT ${PROJECT_BINARY_DIR}/plumb_whole.o)
 if(CMAKE_INTERPROCEDURAL_OPTIMIZATION OR "${CMAKE_CXX_FLAGS}" MATCHES "-flto")
   message(STATUS "plumb: LTO build; libplumb.a holds the objects unlinked, the binder at default priority")
-  add_library(plumb_static STATIC $<TARGET_OBJECTS:plumb_objects>)
+  add_library(plumb_static STATIC ${plumb_objects_OBJECTS})
 else()
   add_custom_command(OUTPUT ${PLUMB_WHOLE_OBJECT}
-    COMMAND ${CMAKE_LINKER} -r -o ${PLUMB_WHOLE_OBJECT} $<TARGET_OBJECTS:plumb_objects>
+    COMMAND ${CMAKE_LINKER} -r -o ${PLUMB_WHOLE_OBJECT} ${plumb_objects_OBJECTS}
     COMMAND ${CMAKE_OBJCOPY} --rename-section .init_array=.init_array.00101
             ${PLUMB_WHOLE_OBJECT}
-    DEPENDS plumb_objects $<TARGET_OBJECTS:plumb_objects>
+    DEPENDS ${plumb_objects_OBJECTS}
     COMMENT "Linking the library into one object for libplumb.a"
     COMMAND_EXPAND_LISTS VERBATIM)
   add_library(plumb_static STATIC ${PLUMB_WHOLE_OBJECT})

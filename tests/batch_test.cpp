@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "plumb/abi.h"
 #include "plumb/batch.h"
 #include "plumb/plumb.h"
+#include "elf_file.h"
 #include "support.h"
 
 namespace {
@@ -375,77 +377,137 @@ TEST(BatchFaultDeathTest, DefaultHookNamesTheModuleAndTheFirstFaultyElement) {
 
 // ---- the variants -------------------------------------------------------------
 
-// The variant in use, told by where the entry points lie: the offset of an
-// entry within the library for each value of PLUMB_VARIANT, found by running
-// this test binary again with that value.
-//
-// Linked by lld, an indirect function's address held in data is its PLT
-// stub (`jmp *slot(%rip)`), and the resolved procedure is in the slot.
-const void* resolved(const void* entry) {
-#if defined(__x86_64__)
-  const auto* code = static_cast<const unsigned char*>(entry);
-  if (code[0] != 0xff || code[1] != 0x25) return entry;
-  std::int32_t displacement;
-  std::memcpy(&displacement, code + 2, sizeof displacement);
-  const void* target;
-  std::memcpy(&target, code + 6 + displacement, sizeof target);
-  return target;
-#else
-  return entry;
-#endif
-}
+// The variant a table word reaches, by the library's full symbol table
+// (the build tree's library is not stripped): the word is the variant's own
+// procedure plumb_<variant>_<interface>_<entry> (an indirect function the
+// loader resolved), a stub that jumps to it (lld makes one for an indirect
+// function whose address data holds: `jmp *slot(%rip)`), or the entry point
+// plumb_entry_<interface>_<entry> of the constructor's choice, which jumps
+// through a constant array by the choice plumb_variant_choice. "" for a word
+// that is none of these.
+struct Reached {
+  std::string variant;
+  bool direct;  // the word is the variant's procedure itself
+};
 
-std::string entry_offsets() {
-  const void* map_row = resolved(reinterpret_cast<const void*>(MI_R4x4Batch.MapRow));
-  const void* dot = resolved(reinterpret_cast<const void*>(MI_LR3Batch.Dot));
+Reached reached(const void* word, const std::string& name) {
+  static const plumb::test::ElfFile library(PLUMB_LIBRARY_FILE);
   Dl_info info;
-  if (dladdr(map_row, &info) == 0) return "?";
+  if (word == nullptr || dladdr(word, &info) == 0) return {"", false};
   const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
-  return std::to_string(reinterpret_cast<uintptr_t>(map_row) - base) + "," +
-         std::to_string(reinterpret_cast<uintptr_t>(dot) - base);
+  const uint64_t offset = reinterpret_cast<uintptr_t>(word) - base;
+  const char* const variants[] = {"baseline", "avx2", "avx512"};
+  for (const char* v : variants) {
+    if (library.address_of(std::string("plumb_") + v + "_" + name) == offset) return {v, true};
+  }
+  if (library.address_of("plumb_entry_" + name) == offset) {
+    const auto choice = library.address_of("plumb_variant_choice");
+    if (!choice) return {"", false};
+    return {variants[*reinterpret_cast<const unsigned char*>(base + *choice)], false};
+  }
+#if defined(__x86_64__)
+  const auto* code = static_cast<const unsigned char*>(word);
+  if (code[0] == 0xff && code[1] == 0x25) {
+    std::int32_t displacement;
+    std::memcpy(&displacement, code + 2, sizeof displacement);
+    const void* target;
+    std::memcpy(&target, code + 6 + displacement, sizeof target);
+    return {reached(target, name).variant, false};
+  }
+#endif
+  return {"", false};
 }
 
-TEST(BatchVariant, PrintEntryOffsets) {
-  if (std::getenv("PLUMB_PRINT_ENTRY_OFFSETS") != nullptr) std::printf("offsets=%s\n", entry_offsets().c_str());
+// The variant every variant entry of the registry reaches, "?" where it is
+// not one, or "mixed" where they differ; whether every word is the
+// procedure itself.
+struct Everywhere {
+  std::string variant;
+  bool direct = true;
+  int entries = 0;
+};
+
+Everywhere reached_by_every_variant_entry() {
+  Everywhere all;
+  auto note = [&](const std::string& name, const void* word) {
+    const Reached r = reached(word, name);
+    const std::string v = r.variant.empty() ? "?" : r.variant;
+    all.variant = all.entries++ == 0 || all.variant == v ? v : "mixed";
+    all.direct = all.direct && r.direct;
+  };
+#define PLUMB_VARIANT_ENTRY(iface, entry, result, params, args) \
+  note(#iface "_" #entry, reinterpret_cast<const void*>(MI_##iface.entry));
+#include "frame/variant_entries.inc"
+#undef PLUMB_VARIANT_ENTRY
+  return all;
 }
 
-[[maybe_unused]] std::string offsets_with(const std::string& variant) {
-  const std::string command = "PLUMB_PRINT_ENTRY_OFFSETS=1 PLUMB_VARIANT=" + variant +
-                              " /proc/" + std::to_string(getpid()) +
-                              "/exe --gtest_filter=BatchVariant.PrintEntryOffsets 2>/dev/null";
+TEST(BatchVariant, PrintTheVariantReached) {
+  if (std::getenv("PLUMB_PRINT_VARIANT") != nullptr) {
+    std::printf("variant=%s\n", reached_by_every_variant_entry().variant.c_str());
+  }
+}
+
+[[maybe_unused]] std::string variant_with(const std::string& setting) {
+  const std::string command = "PLUMB_PRINT_VARIANT=1 " + setting + " /proc/" + std::to_string(getpid()) +
+                              "/exe --gtest_filter=BatchVariant.PrintTheVariantReached 2>/dev/null";
   FILE* f = popen(command.c_str(), "r");
   if (f == nullptr) return "";
   char line[256];
   std::string found;
   while (std::fgets(line, sizeof line, f) != nullptr) {
     const std::string s = line;
-    if (s.rfind("offsets=", 0) == 0) found = s.substr(8, s.size() - 9);
+    if (s.rfind("variant=", 0) == 0) found = s.substr(8, s.size() - 9);
   }
   pclose(f);
   return found;
 }
 
-TEST(BatchVariant, TheEnvironmentVariableSelectsEachVariantTheProcessorHas) {
-#if defined(__x86_64__) && !defined(PLUMB_ONE_VARIANT)
-  const std::string baseline = offsets_with("baseline"), avx2 = offsets_with("avx2"),
-                    avx512 = offsets_with("avx512"), unset = offsets_with("");
-  ASSERT_FALSE(baseline.empty());
-  // Unset, or a name that is no variant: the widest the processor has.
-  EXPECT_EQ(unset, offsets_with("fastest"));
-  const bool has_avx2 = __builtin_cpu_supports("avx2");
-  const bool has_avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw");
-  EXPECT_EQ(has_avx2, baseline != avx2);
-  EXPECT_EQ(has_avx512, avx2 != avx512);
-  EXPECT_EQ(unset, avx512);
-  // This process runs the variant its environment asked for.
-  const char* v = std::getenv("PLUMB_VARIANT");
-  if (v != nullptr) {
-    EXPECT_EQ(entry_offsets(), offsets_with(v));
+// The widest variant this processor runs, asked the tests' own way.
+[[maybe_unused]] std::string widest_variant() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw")) {
+    return "avx512";
   }
-#else
-  GTEST_SKIP() << "one variant only on this processor architecture or in this build";
+  if (__builtin_cpu_supports("avx2")) return "avx2";
 #endif
+  return "baseline";
+}
+
+// Every table word of a variant entry reaches the variant this process's
+// PLUMB_VARIANT asks for (the widest the processor has, if it asks for more,
+// for none, or for what is no variant), and, with indirect functions linked
+// by GNU ld, is that variant's procedure itself.
+TEST(BatchVariant, EveryVariantEntryReachesTheVariantAskedFor) {
+  const std::vector<std::string> order = PLUMB_TEST_VARIANTS;
+  const Everywhere all = reached_by_every_variant_entry();
+  ASSERT_GT(all.entries, 0);
+  const auto index = [&](const std::string& v) {
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), v) - order.begin());
+  };
+  const std::size_t widest = std::min(index(widest_variant()), order.size() - 1);
+  const char* asked = std::getenv("PLUMB_VARIANT");
+  const std::size_t wanted = asked == nullptr ? widest : std::min(index(asked), widest);
+  const std::string expected = order[wanted];
+  EXPECT_EQ(all.variant, expected);
+  const std::string dispatch = PLUMB_TEST_DISPATCH;
+  if ((dispatch == "ifunc" && !PLUMB_TEST_LINKED_BY_LLD) || dispatch == "none") {
+    EXPECT_TRUE(all.direct);
+  }
+}
+
+TEST(BatchVariant, TheEnvironmentVariableSelectsEachVariantTheProcessorHas) {
+  const std::vector<std::string> order = PLUMB_TEST_VARIANTS;
+  if (order.size() == 1) GTEST_SKIP() << "one variant only on this processor architecture or in this build";
+  const std::string widest = widest_variant();
+  EXPECT_EQ(variant_with("PLUMB_VARIANT=baseline"), "baseline");
+  EXPECT_EQ(variant_with("PLUMB_VARIANT=avx2"), widest == "baseline" ? "baseline" : "avx2");
+  EXPECT_EQ(variant_with("PLUMB_VARIANT=avx512"), widest);
+  // Unset, or a name that is no variant: the widest the processor has.
+  EXPECT_EQ(variant_with("env -u PLUMB_VARIANT"), widest);
+  EXPECT_EQ(variant_with("PLUMB_VARIANT=fastest"), widest);
+  EXPECT_EQ(variant_with("PLUMB_VARIANT=avx2x"), widest);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@
  * double), so a record's precision is the table's unless the parameter says
  * float or double. PLUMB_RECORD_<record>(n) is the number of elements of
  * each record but _:
- *   _       no record: a scalar, an index, a count, a writer, a source, text
+ *   _       no record: a scalar, an index, a writer, a source, text
+ *   count   no record: the number of records of a batch
  *   vec     n elements: a vector; in homogeneous geometry a Cartesian point
  *   mat     n x n elements, row by row: a matrix
  *   point   n + 1 elements, weight first: a homogeneous point, or a
@@ -341,33 +342,38 @@
 
 /* Every module of the library, in binding order:
  *   X(module, name text, element, n, constants, group, ...)
- * constants: the type (over element and n) of the constants the module keeps
- * in its descriptor, or none. A group is one interface the module fills, in
- * definition order (extras first): (interface, body) fills every entry;
- * (interface, body, without Entry ...) leaves the entries named null. The
- * batch modules' body batch::Entries holds, for each module, the entry points
- * that the loader resolves to the variant chosen for the processor; the
- * bodies ...WithFast... take some single entries from such variants
- * (src/batch/singles.h). */
+ * n is the shape of the tables the module fills (PLUMB_TABLES). constants:
+ * the type (over element and n) of the constants the module keeps in its
+ * descriptor, or none. A group is one interface the module fills, in
+ * definition order (extras first): (interface, body) fills every entry, with
+ * the body's operation of the entry's name, instantiated over the module's
+ * traits plumb::modules::<module>; options after the body:
+ *   without Entry ...   leaves the entries named null;
+ *   variants Entry ...  gives the entries named a procedure per instruction-set
+ *                       variant, one of which is chosen once for the process
+ *                       (docs/batch.md); `variants all` for every entry.
+ * A batch body (namespace batch) is instantiated over (module, instruction set)
+ * and all its entries are variants. The folder of a module's code is the
+ * namespace of its first body (src/vectors, ...). */
 #define PLUMB_MODULES(X) \
   X(R2, "R2", float, 2, vectors::VectorConstants, (R2Extras, vectors::ExtrasBody), (R2, vectors::VectorBody)) \
-  X(R3, "R3", float, 3, vectors::VectorConstants, (R3Extras, vectors::ExtrasBodyWithFastCross), (R3, vectors::VectorBodyWithFastDotDir)) \
-  X(R4, "R4", float, 4, vectors::VectorConstants, (R4Extras, vectors::ExtrasBodyWithFastDet), (R4, vectors::VectorBody)) \
+  X(R3, "R3", float, 3, vectors::VectorConstants, (R3Extras, vectors::ExtrasBody, variants Cross), (R3, vectors::VectorBody, variants Dot Dir)) \
+  X(R4, "R4", float, 4, vectors::VectorConstants, (R4Extras, vectors::ExtrasBody, variants Det), (R4, vectors::VectorBody)) \
   X(LR2, "LR2", double, 2, vectors::VectorConstants, (LR2Extras, vectors::ExtrasBody), (LR2, vectors::VectorBody)) \
-  X(LR3, "LR3", double, 3, vectors::VectorConstants, (LR3Extras, vectors::ExtrasBodyWithFastCross), (LR3, vectors::VectorBodyWithFastDot)) \
-  X(LR4, "LR4", double, 4, vectors::VectorConstants, (LR4Extras, vectors::ExtrasBodyWithFastDet), (LR4, vectors::VectorBody)) \
+  X(LR3, "LR3", double, 3, vectors::VectorConstants, (LR3Extras, vectors::ExtrasBody, variants Cross), (LR3, vectors::VectorBody, variants Dot)) \
+  X(LR4, "LR4", double, 4, vectors::VectorConstants, (LR4Extras, vectors::ExtrasBody, variants Det), (LR4, vectors::VectorBody)) \
   X(R5, "R5 => Vector", float, 5, vectors::VectorConstants, (R5, vectors::VectorBody)) \
   X(R6, "R6 => Vector", float, 6, vectors::VectorConstants, (R6, vectors::VectorBody)) \
   X(LR5, "LR5 => Vector", double, 5, vectors::VectorConstants, (LR5, vectors::VectorBody)) \
   X(LR6, "LR6 => Vector", double, 6, vectors::VectorConstants, (LR6, vectors::VectorBody)) \
   X(R2x2, "R2x2", float, 2, matrices::MatrixConstants, (R2x2Extras, matrices::RotationBody), (R2x2, matrices::MatrixBody)) \
   X(R3x3, "R3x3", float, 3, matrices::MatrixConstants, (R3x3Extras, matrices::RotationBody), (R3x3, matrices::MatrixBody)) \
-  X(R4x4, "R4x4", float, 4, matrices::MatrixConstants, (R4x4, matrices::MatrixBodyWithFastProducts)) \
+  X(R4x4, "R4x4", float, 4, matrices::MatrixConstants, (R4x4, matrices::MatrixBody, variants MapRow Mul Det Inv)) \
   X(R6x6, "R6x6 => Matrix", float, 6, none, \
     (R6x6, matrices::MatrixBody, without Null Identity ToReal ToLongReal FromReal FromLongReal)) \
   X(LR2x2, "LR2x2", double, 2, matrices::MatrixConstants, (LR2x2Extras, matrices::RotationBody), (LR2x2, matrices::MatrixBody)) \
   X(LR3x3, "LR3x3", double, 3, matrices::MatrixConstants, (LR3x3Extras, matrices::RotationBody), (LR3x3, matrices::MatrixBody)) \
-  X(LR4x4, "LR4x4", double, 4, matrices::MatrixConstants, (LR4x4, matrices::MatrixBodyWithFastProducts)) \
+  X(LR4x4, "LR4x4", double, 4, matrices::MatrixConstants, (LR4x4, matrices::MatrixBody, variants MapRow Mul Det Inv)) \
   X(LR6x6, "LR6x6 => Matrix", double, 6, none, \
     (LR6x6, matrices::MatrixBody, without Null Identity ToReal ToLongReal FromReal FromLongReal)) \
   X(HR2, "HR2", float, 2, none, (HR2, homogeneous::PlanarBody)) \
@@ -386,25 +392,25 @@
   X(HLR2Maps, "HLR2Maps", double, 2, none, (HLR2Maps, homogeneous::PlanarMapsBody)) \
   X(HR3Maps, "HR3Maps", float, 3, none, (HR3Maps, homogeneous::SpatialMapsBody)) \
   X(HLR3Maps, "HLR3Maps", double, 3, none, (HLR3Maps, homogeneous::SpatialMapsBody)) \
-  X(R2Batch, "R2Batch => VectorBatch", float, 2, none, (R2Batch, batch::Entries, without Cross)) \
-  X(R3Batch, "R3Batch => VectorBatch", float, 3, none, (R3Batch, batch::Entries)) \
-  X(R4Batch, "R4Batch => VectorBatch", float, 4, none, (R4Batch, batch::Entries, without Cross)) \
-  X(R5Batch, "R5Batch => VectorBatch", float, 5, none, (R5Batch, batch::Entries, without Cross)) \
-  X(R6Batch, "R6Batch => VectorBatch", float, 6, none, (R6Batch, batch::Entries, without Cross)) \
-  X(LR2Batch, "LR2Batch => VectorBatch", double, 2, none, (LR2Batch, batch::Entries, without Cross)) \
-  X(LR3Batch, "LR3Batch => VectorBatch", double, 3, none, (LR3Batch, batch::Entries)) \
-  X(LR4Batch, "LR4Batch => VectorBatch", double, 4, none, (LR4Batch, batch::Entries, without Cross)) \
-  X(LR5Batch, "LR5Batch => VectorBatch", double, 5, none, (LR5Batch, batch::Entries, without Cross)) \
-  X(LR6Batch, "LR6Batch => VectorBatch", double, 6, none, (LR6Batch, batch::Entries, without Cross)) \
-  X(R2x2Batch, "R2x2Batch => MatrixBatch", float, 2, none, (R2x2Batch, batch::Entries)) \
-  X(R3x3Batch, "R3x3Batch => MatrixBatch", float, 3, none, (R3x3Batch, batch::Entries)) \
-  X(R4x4Batch, "R4x4Batch => MatrixBatch", float, 4, none, (R4x4Batch, batch::Entries)) \
-  X(LR2x2Batch, "LR2x2Batch => MatrixBatch", double, 2, none, (LR2x2Batch, batch::Entries)) \
-  X(LR3x3Batch, "LR3x3Batch => MatrixBatch", double, 3, none, (LR3x3Batch, batch::Entries)) \
-  X(LR4x4Batch, "LR4x4Batch => MatrixBatch", double, 4, none, (LR4x4Batch, batch::Entries)) \
-  X(HR2Batch, "HR2Batch => HomogeneousBatch", float, 2, none, (HR2Batch, batch::Entries)) \
-  X(HLR2Batch, "HLR2Batch => HomogeneousBatch", double, 2, none, (HLR2Batch, batch::Entries)) \
-  X(HR3Batch, "HR3Batch => HomogeneousBatch", float, 3, none, (HR3Batch, batch::Entries)) \
-  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::Entries))
+  X(R2Batch, "R2Batch => VectorBatch", float, 2, none, (R2Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(R3Batch, "R3Batch => VectorBatch", float, 3, none, (R3Batch, batch::VectorBatch, variants all)) \
+  X(R4Batch, "R4Batch => VectorBatch", float, 4, none, (R4Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(R5Batch, "R5Batch => VectorBatch", float, 5, none, (R5Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(R6Batch, "R6Batch => VectorBatch", float, 6, none, (R6Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(LR2Batch, "LR2Batch => VectorBatch", double, 2, none, (LR2Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(LR3Batch, "LR3Batch => VectorBatch", double, 3, none, (LR3Batch, batch::VectorBatch, variants all)) \
+  X(LR4Batch, "LR4Batch => VectorBatch", double, 4, none, (LR4Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(LR5Batch, "LR5Batch => VectorBatch", double, 5, none, (LR5Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(LR6Batch, "LR6Batch => VectorBatch", double, 6, none, (LR6Batch, batch::VectorBatch, variants all, without Cross)) \
+  X(R2x2Batch, "R2x2Batch => MatrixBatch", float, 2, none, (R2x2Batch, batch::MatrixBatch, variants all)) \
+  X(R3x3Batch, "R3x3Batch => MatrixBatch", float, 3, none, (R3x3Batch, batch::MatrixBatch, variants all)) \
+  X(R4x4Batch, "R4x4Batch => MatrixBatch", float, 4, none, (R4x4Batch, batch::MatrixBatch, variants all)) \
+  X(LR2x2Batch, "LR2x2Batch => MatrixBatch", double, 2, none, (LR2x2Batch, batch::MatrixBatch, variants all)) \
+  X(LR3x3Batch, "LR3x3Batch => MatrixBatch", double, 3, none, (LR3x3Batch, batch::MatrixBatch, variants all)) \
+  X(LR4x4Batch, "LR4x4Batch => MatrixBatch", double, 4, none, (LR4x4Batch, batch::MatrixBatch, variants all)) \
+  X(HR2Batch, "HR2Batch => HomogeneousBatch", float, 2, none, (HR2Batch, batch::HomogeneousBatch, variants all)) \
+  X(HLR2Batch, "HLR2Batch => HomogeneousBatch", double, 2, none, (HLR2Batch, batch::HomogeneousBatch, variants all)) \
+  X(HR3Batch, "HR3Batch => HomogeneousBatch", float, 3, none, (HR3Batch, batch::HomogeneousBatch, variants all)) \
+  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::HomogeneousBatch, variants all))
 
 #endif

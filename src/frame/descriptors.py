@@ -1,11 +1,29 @@
 #!/usr/bin/env python3
-"""Writes the module descriptors of the library out of the registry.
+"""Writes out of the registry everything of the library that lists modules.
 
-The registry (include/plumb/registry.h) lists the families with their entries,
-the interface tables and the modules. From it this script writes, for each
-subsystem, src/<subsystem>/descriptors.inc: for every module its descriptor
-type, the instance its bodies are made for, and the descriptor itself as one
-constant initialiser, every word spelled out.
+The registry (include/plumb/registry.h) lists the families with their entries
+and records, the interface tables and the modules. From it this script writes:
+
+  src/<subsystem>/descriptors.inc
+      for every module of the subsystem (the namespace of its first body:
+      vectors, matrices, homogeneous, batch) its descriptor type and the
+      descriptor itself as one constant initialiser, every word spelled out,
+      and the interface tables it fills;
+  src/frame/tables.inc
+      the interface tables that no module fills;
+  src/frame/modules.inc
+      the traits of every module (plumb::modules::<module>: E, n and its
+      descriptor), which its bodies are instantiated with;
+  src/frame/variant_entries.inc
+      every entry that has a procedure per instruction-set variant, with its
+      C signature: the list that src/frame/dispatch.cpp makes the entry points
+      of, seeing declarations only;
+  src/batch/variants.inc
+      the procedure of each such entry, compiled once per variant
+      (src/batch/variant.cpp);
+  src/frame/parts.cmake
+      how many units each subsystem's modules and the variants are compiled
+      in (every unit compiles in a few seconds).
 
 The output is checked in, so that a build needs no Python and a reader sees
 the descriptors as they are. `descriptors.py --check` (a test of the suite)
@@ -21,6 +39,16 @@ A descriptor, in order (the host runtime relies on this layout):
   5. the procedure list: (entry point, name, table word) for every procedure,
      in the reverse of the definition order, ended by a null triple;
   6. the module name.
+
+A group of a module is (interface, body[, without E ...][, variants E ...]):
+  without  the entries left null;
+  variants the entries that have a procedure per variant; `variants all`
+           for every entry. A body of namespace batch is an entry body: it is
+           instantiated over (module, instruction set) and puts itself in the
+           library's floating-point environment, and all its entries are
+           variants. Every other body is instantiated over the module's traits
+           (for a variant: the traits in that variant, frame::InVariant) and
+           wrapped in the environment by plumb::Entry.
 """
 import re
 import sys
@@ -29,6 +57,16 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 REGISTRY = ROOT / "include" / "plumb" / "registry.h"
 ELEMENT = {"f": "float", "d": "double"}
+FORMAT = {"f": "plumb_RealFmt", "d": "plumb_LongRealFmt"}
+RECORDS = {"_", "count", "view", "vec", "mat", "point", "line", "hmat", "pmap", "vecs", "mats", "points", "reals"}
+# What one unit may hold: procedures of plain modules, and variant procedures
+# (inlined whole, so dearer), so that every unit compiles in a few seconds.
+PART_PROCEDURES = 140
+PART_VARIANTS = 45
+HEADER = [
+    "// Written by src/frame/descriptors.py from include/plumb/registry.h: do not",
+    "// edit; change the registry and run the script again.",
+]
 
 
 def macro_bodies(text):
@@ -77,83 +115,136 @@ def calls(body):
         i = j
 
 
+class Entry:
+    """One entry of a family: name, result, [(C type over E and F, name)], records."""
+
+    def __init__(self, family, args):
+        self.name, self.result = args[0], args[1]
+        params = [p.strip() for p in args[2].strip()[1:-1].split(",") if p.strip()]
+        self.params = []
+        for p in params:
+            m = re.match(r"(.*?)(\w+)$", p)
+            self.params.append((re.sub(r"\s+", " ", m.group(1).replace(" *", "*")).strip(), m.group(2)))
+        assert len(args) == 4, "%s.%s: X(name, result, (parameters), (records))" % (family, self.name)
+        self.records = [r.strip() for r in args[3].strip()[1:-1].split(",")]
+        assert len(self.records) == len(self.params), "%s.%s: a record for every parameter" % (family, self.name)
+        for r in self.records:
+            assert r in RECORDS, "%s.%s: no record %s (registry.h lists them)" % (family, self.name, r)
+
+    def signature(self, precision):
+        """(result, parameter list, argument list) with E and F put in."""
+        def c(t):
+            return " ".join({"E": ELEMENT[precision], "E*": ELEMENT[precision] + "*", "F": FORMAT[precision]}.get(w, w)
+                            for w in t.split(" "))
+        params = ", ".join("%s %s" % (c(t), n) for t, n in self.params)
+        return c(self.result), "(%s)" % params, "(%s)" % ", ".join(n for _, n in self.params)
+
+
+class Group:
+    def __init__(self, text, tables, families):
+        parts = [p.strip() for p in text.strip()[1:-1].split(",")]
+        self.interface, self.body = parts[0], parts[1]
+        options = {}
+        for p in parts[2:]:
+            words = p.split()
+            options[words[0]] = words[1:]
+        assert set(options) <= {"without", "variants"}, (self.interface, options)
+        family, self.precision = tables[self.interface][:2]
+        self.table_type = "plumb_%sTable_%s" % (family, self.precision)
+        all_entries = families[family]
+        names = [e.name for e in all_entries]
+        without = options.get("without", [])
+        assert set(without) <= set(names), (self.interface, without)
+        self.entries = [e for e in all_entries if e.name not in without]
+        self.entry_body = self.body.startswith("batch::")
+        variants = options.get("variants", [])
+        if variants == ["all"]:
+            variants = [e.name for e in self.entries]
+        assert set(variants) <= {e.name for e in self.entries}, (self.interface, variants)
+        assert not self.entry_body or len(variants) == len(self.entries), \
+            "%s: the entries of a batch body are all variants (variants all)" % self.interface
+        self.variants = set(variants)
+
+
+class Module:
+    def __init__(self, args, tables, families):
+        self.name, text, self.element, self.n, self.constants = args[:5]
+        self.text = text.strip('"')
+        self.groups = [Group(g, tables, families) for g in args[5:]]
+        for g in self.groups:
+            assert ELEMENT[g.precision] == self.element, (self.name, g.interface)
+        self.subsystem = self.groups[0].body.split("::")[0]
+        self.part = 1
+
+    def procedures(self):
+        return [(g, e) for g in self.groups for e in g.entries]
+
+
 def read_registry():
     macros = macro_bodies(REGISTRY.read_text())
     families = {}
     for name, body in macros.items():
         if name.startswith("PLUMB_ENTRIES_"):
-            families[name[len("PLUMB_ENTRIES_"):]] = [args[0] for args in calls(body)]
+            family = name[len("PLUMB_ENTRIES_"):]
+            families[family] = [Entry(family, args) for args in calls(body)]
     tables = {}
-    texts = {}
     for interface, family, precision, n, text in calls(macros["PLUMB_TABLES"]):
-        tables[interface] = (family, precision)
-        texts[interface] = text
-    modules = []
-    for args in calls(macros["PLUMB_MODULES"]):
-        name, text, element, n, constants = args[:5]
-        groups = []
-        for group in args[5:]:
-            parts = [p.strip() for p in group.strip("()").split(",")]
-            interface, body = parts[0], parts[1]
-            without = parts[2].split()[1:] if len(parts) > 2 else []
-            family, precision = tables[interface]
-            assert ELEMENT[precision] == element, (name, interface)
-            entries = [e for e in families[family] if e not in without]
-            assert len(entries) + len(without) == len(families[family]), (name, without)
-            groups.append((interface, "plumb_%sTable_%s" % (family, precision), body, entries))
-        modules.append((name, text.strip('"'), element, n, constants, groups))
-    filled = {group[0] for module in modules for group in module[5]}
-    unfilled = [(i, "plumb_%sTable_%s" % tables[i], texts[i]) for i in tables if i not in filled]
-    return modules, {i: texts[i] for i in tables}, unfilled
+        assert family in families, (interface, family)
+        tables[interface] = (family, precision, int(n), text)
+    modules = [Module(args, tables, families) for args in calls(macros["PLUMB_MODULES"])]
+    filled = [g.interface for m in modules for g in m.groups]
+    assert len(filled) == len(set(filled)), "a table is filled by one module only"
+    for m in modules:
+        for g in m.groups:
+            assert tables[g.interface][2] == int(m.n), "%s: the shape of %s is the module's n" % (m.name, g.interface)
+    unfilled = [(i, "plumb_%sTable_%s" % tables[i][:2], tables[i][3]) for i in tables if i not in set(filled)]
+    return modules, {i: t[3] for i, t in tables.items()}, unfilled
 
 
-def subsystem(module):
-    return module[5][0][2].split("::")[0]
+def own(symbol):
+    """The library's own name of one of its objects (frame/own.h)."""
+    return "PLUMB_OWN(%s)" % symbol
 
 
 def table_definition(interface, table_type, text, entries):
     """The definition of an interface table, constant-initialised to its entries."""
     out = ["constinit const %s MI_%s = {" % (table_type, interface),
-           "    .name = plumb_own_MI_%s.name_text," % interface,
+           "    .name = %s.name_text," % own("MI_" + interface),
            "    .reserved = {},"]
     for entry, proc in entries:
         out.append("    .%s = %s," % (entry, proc))
-    out += ["    .name_text = %s," % text, "};", own_alias(table_type, "MI_" + interface), ""]
+    out += ["    .name_text = %s," % text, "};", "PLUMB_OWN_ALIAS(%s, MI_%s)" % (table_type, interface), ""]
     return out
 
 
-def own_alias(type_name, symbol):
-    """The library's own name of an exported object (frame/own.h): bound
-    inside this copy of the library whatever the loader binds the exported
-    name to."""
-    return 'extern const %s plumb_own_%s __attribute__((alias("%s"), visibility("hidden")));' % (
-        type_name, symbol, symbol)
+def variant_name(group, entry):
+    return "%s_%s" % (group.interface, entry.name)
 
 
-def entry_point(table, body, module, entry):
-    """The entry point of an operation: its body wrapped in the library's
-    floating-point environment (src/arith/environment.h). Tables, procedure tables
-    and procedure lists all hold this same function. The batch modules' entry
-    points put themselves in that environment (src/batch/batch.h), and are the
-    variant the loader picked for the processor: they are used as they are."""
-    if body == "batch::Entries":
-        return "&plumb::batch::Entries<plumb::modules::%s>::%s" % (module, entry)
+def entry_point(module, group, entry):
+    """The procedure of a table entry: the entry point of a variant entry
+    (frame/variants.h), else the body's operation wrapped in the library's
+    floating-point environment (src/arith/environment.h). Tables, procedure
+    tables and procedure lists all hold this same function."""
+    if entry.name in group.variants:
+        return "&PLUMB_ENTRY_POINT(%s)" % variant_name(group, entry)
     return "&plumb::Entry<decltype(%s::%s), &plumb::%s<plumb::modules::%s>::%s>::call" % (
-        table, entry, body, module, entry)
+        group.table_type, entry.name, group.body, module.name, entry.name)
 
 
 def descriptor(module, texts):
-    name, text, element, n, constants, groups = module
+    name, text = module.name, module.text
     t = "plumb_%sModule" % name
-    procs = [(interface, table, body, entry) for interface, table, body, entries in groups for entry in entries]
-    names = "".join(entry + "\0" for _, _, _, entry in procs)
+    procs = module.procedures()
+    names = "".join(e.name + "\0" for _, e in procs)
     offset = {}
     at = 0
-    for interface, _, _, entry in procs:
-        offset[interface, entry] = at
-        at += len(entry) + 1
+    for g, e in procs:
+        offset[g.interface, e.name] = at
+        at += len(e.name) + 1
     out = []
     w = out.append
+    w("#if PLUMB_PART == 0 || PLUMB_PART == %d" % module.part)
     w("// ---- %s " % name + "-" * (72 - len(name)))
     w("")
     w("struct %s {" % t)
@@ -161,89 +252,174 @@ def descriptor(module, texts):
     w("  const void* reserved_1_4[4];")
     w("  const void* procedures;")
     w("  const void* reserved_6_10[5];")
-    for interface, table, _, entries in groups:
+    for g in module.groups:
         w("  struct {")
-        for entry in entries:
-            w("    decltype(%s::%s) %s;" % (table, entry, entry))
-        w("  } procedures_%s;" % interface)
-    if constants != "none":
-        w("  plumb::%s<%s, %s> constants;" % (constants, element, n))
+        for e in g.entries:
+            w("    decltype(%s::%s) %s;" % (g.table_type, e.name, e.name))
+        w("  } procedures_%s;" % g.interface)
+    if module.constants != "none":
+        w("  plumb::%s<%s, %s> constants;" % (module.constants, module.element, module.n))
     w("  char operation_names[%d];" % len(names))
     w("  struct {")
-    for interface, table, _, entry in reversed(procs):
-        w("    plumb::frame::Triple<decltype(%s::%s)> %s_%s;" % (table, entry, interface, entry))
+    for g, e in reversed(procs):
+        w("    plumb::frame::Triple<decltype(%s::%s)> %s_%s;" % (g.table_type, e.name, g.interface, e.name))
     w("    plumb::frame::EndTriple end;")
     w("  } procedure_list;")
     w("  char module_name[%d];" % (len(text) + 1))
     w("};")
     w("")
-    w("namespace plumb::modules {")
-    w("struct %s {" % name)
-    w("  using E = %s;" % element)
-    w("  static constexpr int n = %s;" % n)
-    w("  static constexpr const %s& descriptor() { return MM_%s; }" % (t, name))
-    w("};")
-    w("}  // namespace plumb::modules")
-    w("")
     w("// The interface tables the module fills, each entry holding its procedure")
     w("// from the start; the binder checks them against the procedure list.")
-    for interface, table_type, body, entries in groups:
-        out += table_definition(interface, table_type, texts[interface],
-                     [(e, entry_point(table_type, body, name, e)) for e in entries])
+    for g in module.groups:
+        out += table_definition(g.interface, g.table_type, texts[g.interface],
+                                [(e.name, entry_point(module, g, e)) for e in g.entries])
     w("constinit const %s MM_%s = {" % (t, name))
-    w("    .name = plumb_own_MM_%s.module_name," % name)
+    w("    .name = %s.module_name," % own("MM_" + name))
     w("    .reserved_1_4 = {},")
     # Every word that points into a table or descriptor names this copy's
     # own object (frame/own.h), whatever the exported name binds to.
-    w("    .procedures = &plumb_own_MM_%s.procedure_list," % name)
+    w("    .procedures = &%s.procedure_list," % own("MM_" + name))
     w("    .reserved_6_10 = {},")
-    for interface, table, body, entries in groups:
-        w("    .procedures_%s = {" % interface)
-        for entry in entries:
-            w("        .%s = %s," % (entry, entry_point(table, body, name, entry)))
+    for g in module.groups:
+        w("    .procedures_%s = {" % g.interface)
+        for e in g.entries:
+            w("        .%s = %s," % (e.name, entry_point(module, g, e)))
         w("    },")
-    if constants != "none":
+    if module.constants != "none":
         w("    .constants = {},")
     w('    .operation_names = "%s",' % names[:-1].replace("\0", "\\0"))
     w("    .procedure_list = {")
-    for interface, table, body, entry in reversed(procs):
-        w("        .%s_%s = {%s, plumb_own_MM_%s.operation_names + %d, &plumb_own_MI_%s.%s},"
-          % (interface, entry, entry_point(table, body, name, entry), name, offset[interface, entry], interface, entry))
+    for g, e in reversed(procs):
+        w("        .%s_%s = {%s, %s.operation_names + %d, &%s.%s},"
+          % (g.interface, e.name, entry_point(module, g, e), own("MM_" + name), offset[g.interface, e.name],
+             own("MI_" + g.interface), e.name))
     w("        .end = {nullptr, nullptr, nullptr},")
     w("    },")
     w('    .module_name = "%s",' % text)
     w("};")
-    w(own_alias(t, "MM_" + name))
+    w("PLUMB_OWN_ALIAS(%s, MM_%s)" % (t, name))
+    w("#endif")
     w("")
     return out
 
 
+def partition(items, weight, capacity):
+    """Numbers 1, 2, ... for items in order, a new part whenever the next would
+    take the part past capacity."""
+    parts, part, load = [], 1, 0
+    for item in items:
+        if load and load + weight(item) > capacity:
+            part, load = part + 1, 0
+        load += weight(item)
+        parts.append(part)
+    return parts
+
+
+def traits(modules):
+    out = HEADER + [
+        "//",
+        "// The traits of every module (frame/modules.h), which its bodies are",
+        "// instantiated with: its element type E, its shape n, its own descriptor",
+        "// (frame/own.h), whose constants the bodies read, and the descriptor as a",
+        "// client sees it, which a fault report names.",
+        "",
+        "namespace plumb::modules {",
+        "",
+    ]
+    for m in modules:
+        out += [
+            "struct %s {" % m.name,
+            "  using E = %s;" % m.element,
+            "  static constexpr int n = %s;" % m.n,
+            "  static constexpr const plumb_%sModule& own() noexcept { return PLUMB_OWN(MM_%s); }" % (m.name, m.name),
+            "  static constexpr const plumb_%sModule& descriptor() noexcept { return MM_%s; }" % (m.name, m.name),
+            "  static const void* descriptor_address() noexcept { return &MM_%s; }" % m.name,
+            "};",
+        ]
+    out += ["", "}  // namespace plumb::modules", ""]
+    return "\n".join(out)
+
+
+def variants(modules):
+    """(module, group, entry) of every variant entry, in registry order."""
+    return [(m, g, e) for m in modules for g in m.groups for e in g.entries if e.name in g.variants]
+
+
+def variant_list(modules):
+    out = HEADER + [
+        "//",
+        "// Every entry with a procedure per instruction-set variant:",
+        "//   PLUMB_VARIANT_ENTRY(interface, entry, result, (parameters), (arguments))",
+        "// named <interface>_<entry> in the procedures' names",
+        "// (frame/variants.h declares them, frame/dispatch.cpp makes their entry",
+        "// points, batch/variants.inc defines their procedures).",
+        "",
+    ]
+    for m, g, e in variants(modules):
+        result, params, args = e.signature(g.precision)
+        out.append("PLUMB_VARIANT_ENTRY(%s, %s, %s, %s, %s)" % (g.interface, e.name, result, params, args))
+    out.append("")
+    return "\n".join(out)
+
+
+def variant_procedures(modules, parts):
+    out = HEADER + [
+        "//",
+        "// The procedure of every variant entry in the variant PLUMB_ISA, in the unit",
+        "// PLUMB_PART of batch/variant.cpp: the body's own operation, inlined whole.",
+        "",
+    ]
+    part = None
+    for (m, g, e), p in zip(variants(modules), parts):
+        if p != part:
+            if part is not None:
+                out += ["#endif", ""]
+            out.append("#if PLUMB_PART == %d" % p)
+            part = p
+        result, params, args = e.signature(g.precision)
+        ret = "" if result == "void" else "return "
+        if g.entry_body:
+            call = "plumb::%s<plumb::modules::%s, PLUMB_ISA>::%s%s" % (g.body, m.name, e.name, args)
+        else:
+            call = "plumb::Entry<decltype(%s::%s), &plumb::%s<plumb::frame::InVariant<plumb::modules::%s, PLUMB_ISA>>::%s>::call%s" % (
+                g.table_type, e.name, g.body, m.name, e.name, args)
+        out += ["PLUMB_VARIANT_PROCEDURE %s PLUMB_VARIANT(%s)%s noexcept {" % (result, variant_name(g, e), params),
+                "  %s%s;" % (ret, call), "}"]
+    if part is not None:
+        out.append("#endif")
+    out.append("")
+    return "\n".join(out)
+
+
 def generated():
     modules, texts, unfilled = read_registry()
-    files = {}
+    by_subsystem = {}
     for module in modules:
-        sub = subsystem(module)
-        files.setdefault(sub, []).append(module)
+        by_subsystem.setdefault(module.subsystem, []).append(module)
     result = {}
-    for sub, modules in files.items():
-        out = [
-            "// Written by src/frame/descriptors.py from include/plumb/registry.h: do not",
-            "// edit; change the registry and run the script again.",
+    counts = {}
+    for sub, mods in by_subsystem.items():
+        # a variant entry costs its descriptor nothing but a declaration
+        def weight(m):
+            return sum(1 for g, e in m.procedures() if e.name not in g.variants) + 0.05 * len(m.procedures())
+        for m, p in zip(mods, partition(mods, weight, PART_PROCEDURES)):
+            m.part = p
+        counts[sub] = max(m.part for m in mods)
+        out = HEADER + [
             "//",
-            "// The descriptors of the %s modules, each one constant initialiser." % sub,
+            "// The descriptors of the %s modules, each one constant initialiser, in" % sub,
+            "// %d unit%s (PLUMB_PART; 0 takes them all)." % (counts[sub], "" if counts[sub] == 1 else "s"),
             "",
             "#pragma GCC diagnostic push",
             "#pragma GCC diagnostic ignored \"-Wmissing-field-initializers\"",
             'extern "C" {',
             "",
         ]
-        for module in modules:
+        for module in mods:
             out += descriptor(module, texts)
         out += ['}  // extern "C"', "#pragma GCC diagnostic pop", ""]
         result[ROOT / "src" / sub / "descriptors.inc"] = "\n".join(out)
-    out = [
-        "// Written by src/frame/descriptors.py from include/plumb/registry.h: do not",
-        "// edit; change the registry and run the script again.",
+    out = HEADER + [
         "//",
         "// The interface tables that no module fills: a header and no entries.",
         "",
@@ -254,6 +430,23 @@ def generated():
         out += table_definition(interface, table_type, text, [])
     out += ['}  // extern "C"', ""]
     result[ROOT / "src" / "frame" / "tables.inc"] = "\n".join(out)
+    result[ROOT / "src" / "frame" / "modules.inc"] = traits(modules)
+    result[ROOT / "src" / "frame" / "variant_entries.inc"] = variant_list(modules)
+    # A module's variant procedures stay in one unit: they share its instances.
+    entries = variants(modules)
+    weights = {}
+    for m, _, _ in entries:
+        weights[m.name] = weights.get(m.name, 0) + 1
+    order = list(dict.fromkeys(m.name for m, _, _ in entries))
+    module_part = dict(zip(order, partition(order, lambda name: weights[name], PART_VARIANTS)))
+    parts = [module_part[m.name] for m, _, _ in entries]
+    result[ROOT / "src" / "batch" / "variants.inc"] = variant_procedures(modules, parts)
+    cmake = ["# Written by src/frame/descriptors.py from include/plumb/registry.h: do not edit.",
+             "# The units each subsystem's modules, and each variant's procedures, are compiled in."]
+    for sub in sorted(counts):
+        cmake.append("set(PLUMB_PARTS_%s %d)" % (sub, counts[sub]))
+    cmake.append("set(PLUMB_VARIANT_PARTS %d)" % max(parts + [0]))
+    result[ROOT / "src" / "frame" / "parts.cmake"] = "\n".join(cmake) + "\n"
     return result
 
 

@@ -1,10 +1,18 @@
-// What a module descriptor is made of (src/<subsystem>/descriptors.inc, written
-// from the registry by src/frame/descriptors.py, spells each one out).
+// What a module's descriptor and tables are made of (src/<subsystem>/
+// descriptors.inc, written from the registry by src/frame/descriptors.py,
+// spells each one out).
 #pragma once
 
 #include "arith/environment.h"
+#include "frame/modules.h"
 #include "frame/own.h"
+#include "frame/variants.h"
 #include "plumb/abi.h"
+
+// The part of a subsystem's modules a unit compiles (CMakeLists.txt); 0, all.
+#ifndef PLUMB_PART
+#define PLUMB_PART 0
+#endif
 
 namespace plumb::frame {
 

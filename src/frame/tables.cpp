@@ -1,4 +1,5 @@
-// The interface tables and the binding of the library at load.
+// The interface tables no module fills, and the binding of the library at
+// load.
 //
 // The tables are constant data, constant-initialised to their entry points:
 // the loader's relocations fill them and the loader then makes them
@@ -7,20 +8,24 @@
 // descriptor and checks that each table word holds the entry point the list
 // names.
 #include "frame/own.h"
+#include "frame/variants.h"
 #include "plumb/abi.h"
 #include "plumb/platform.h"
 
-// The tables no module fills. Each of the others is defined beside the
-// descriptor of the module that fills it (src/<subsystem>/descriptors.inc).
+// Each of the other tables is defined beside the descriptor of the module
+// that fills it (src/<subsystem>/descriptors.inc).
 #include "frame/tables.inc"
 
 namespace {
 
-// The only code that runs at load: it hands each descriptor of the registry
-// to the host runtime's binder, which checks it. No list of them is kept: the tables and the
-// descriptors stay the library's only data.
+// The only code that runs at load: it makes the one choice of the variant
+// entries where the build chose at start (frame/dispatch.cpp), then hands
+// each descriptor of the registry to the host runtime's binder, which checks
+// it. No list of them is kept: the tables and the descriptors stay the
+// library's only data, but for that choice.
 __attribute__((constructor)) void bind_library() {
-#define PLUMB_BIND_MODULE(module, ...) plumb_bind_module(&plumb_own_MM_##module);
+  plumb_choose_variant();
+#define PLUMB_BIND_MODULE(module, ...) plumb_bind_module(&PLUMB_OWN(MM_##module));
   PLUMB_MODULES(PLUMB_BIND_MODULE)
 #undef PLUMB_BIND_MODULE
 }

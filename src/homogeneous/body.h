@@ -24,9 +24,9 @@ struct HomogeneousBody {
   using Point = std::array<E, D + 1>;
   static constexpr int kMapSize = (D + 1) * (D + 1);  // elements of dir; inv follows
 
-  // The vector and matrix tables of D + 1 components.
-  static constexpr const VectorTable<E>& kPointVectors = D == 2 ? Low::kV3 : Low::kV4;
-  static constexpr const MatrixTable<E>& kMaps = D == 2 ? Low::kM3 : Low::kM4;
+  // The vector and matrix bodies of D + 1 components.
+  using PointVectors = std::conditional_t<D == 2, typename Low::V3, typename Low::V4>;
+  using Maps = std::conditional_t<D == 2, typename Low::M3, typename Low::M4>;
 
   // The site of the weight check of ToCartesian: 17 in the plane (fault code
   // 0x110), 18 in space (0x120). The sites are part of the boundary: clients
@@ -54,7 +54,7 @@ struct HomogeneousBody {
     copy_out(c, r);
   }
 
-  static int Side(const E* p, const E* f) noexcept { return sign_of(kPointVectors.Dot(p, f)); }
+  static int Side(const E* p, const E* f) noexcept { return sign_of(PointVectors::Dot(p, f)); }
 
   // fw * tw times the difference of the two Cartesian points, made a unit
   // vector; no division by the weights. With tto at infinity and fw > 0 this
@@ -75,16 +75,16 @@ struct HomogeneousBody {
     unit(n, r);
   }
 
-  static void MapPoint(const E* p, const E* m, E* r) noexcept { kMaps.MapRow(p, dir(m), r); }
+  static void MapPoint(const E* p, const E* m, E* r) noexcept { Maps::MapRow(p, dir(m), r); }
 
   // A hyperplane is a column vector under inv.
-  static void MapHyperplane(const E* f, const E* m, E* r) noexcept { kMaps.MapCol(inv(m), f, r); }
+  static void MapHyperplane(const E* f, const E* m, E* r) noexcept { Maps::MapCol(inv(m), f, r); }
 
   // m first, then n: dir = m.dir n.dir, inv = n.inv m.inv, in this order.
   static void CompMap(const E* m, const E* n, E* r) noexcept {
     std::array<E, 2 * kMapSize> mn;
-    kMaps.Mul(dir(m), dir(n), mn.data());
-    kMaps.Mul(inv(n), inv(m), mn.data() + kMapSize);
+    Maps::Mul(dir(m), dir(n), mn.data());
+    Maps::Mul(inv(n), inv(m), mn.data() + kMapSize);
     copy_out(mn, r);
   }
 

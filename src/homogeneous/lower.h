@@ -1,6 +1,8 @@
 // The lower layers that the homogeneous geometry of one precision calls: the
-// vector, vector-extras and matrix tables of three and four components. The
-// geometry reaches them through these tables only, as every client does.
+// vector, vector-extras and matrix bodies of three and four components. The
+// geometry calls them directly, the same procedures as the operations of the
+// tables R3, R3Extras, R3x3, R4, R4Extras, R4x4 and their double twins, in
+// the floating-point environment its own entry set up.
 #pragma once
 
 #include <array>
@@ -8,20 +10,21 @@
 #include <type_traits>
 
 #include "arith/numeric.h"
-#include "frame/own.h"
-#include "plumb/abi.h"
-#include "plumb/tables.h"
+#include "frame/modules.h"
+#include "matrices/matrix.h"
+#include "vectors/extras.h"
+#include "vectors/vector.h"
 
 namespace plumb::homogeneous {
 
 template <Element E>
 struct Lower {
-  static constexpr const VectorTable<E>& kV3 = by_precision<E>(plumb_own_MI_R3, plumb_own_MI_LR3);
-  static constexpr const VectorTable<E>& kV4 = by_precision<E>(plumb_own_MI_R4, plumb_own_MI_LR4);
-  static constexpr const Vector3ExtrasTable<E>& kX3 = by_precision<E>(plumb_own_MI_R3Extras, plumb_own_MI_LR3Extras);
-  static constexpr const Vector4ExtrasTable<E>& kX4 = by_precision<E>(plumb_own_MI_R4Extras, plumb_own_MI_LR4Extras);
-  static constexpr const MatrixTable<E>& kM3 = by_precision<E>(plumb_own_MI_R3x3, plumb_own_MI_LR3x3);
-  static constexpr const MatrixTable<E>& kM4 = by_precision<E>(plumb_own_MI_R4x4, plumb_own_MI_LR4x4);
+  using V3 = vectors::VectorBody<frame::Shape<E, 3>>;
+  using V4 = vectors::VectorBody<frame::Shape<E, 4>>;
+  using X3 = vectors::ExtrasBody<frame::Shape<E, 3>>;
+  using X4 = vectors::ExtrasBody<frame::Shape<E, 4>>;
+  using M3 = matrices::MatrixBody<frame::Shape<E, 3>>;
+  using M4 = matrices::MatrixBody<frame::Shape<E, 4>>;
 };
 
 // The sign of a double as the Sign of Side and Orient: exact comparisons with

@@ -24,6 +24,8 @@
 #include "arith/crmath.h"
 #include "arith/numeric.h"
 #include "frame/fault.h"
+#include "frame/modules.h"
+#include "matrices/rotation.h"
 #include "plumb/abi.h"
 #include "plumb/solve.h"
 
@@ -168,7 +170,7 @@ struct PlanarMapsBody : MapsBody<M, 2, plumb_H2MapsTable_f> {
   // LR2x2Extras.Rotation(angle, 1): ((cos, sin), (-sin, cos)), rounded once.
   static typename Common::Block block(double angle) noexcept {
     std::array<double, 4> R;
-    MI_LR2x2Extras.Rotation(angle, 1.0, R.data());
+    matrices::RotationBody<frame::Shape<double, 2>>::Rotation(angle, 1.0, R.data());
     return Common::rounded(R);
   }
 };
@@ -204,7 +206,7 @@ struct SpatialMapsBody : MapsBody<M, 3, plumb_H3MapsTable_f> {
     }
     const std::array<double, 3> u = {x / length, y / length, z / length};
     std::array<double, 9> turned;
-    MI_LR3x3Extras.Rotation(angle, u.data(), 1.0, turned.data());
+    matrices::RotationBody<frame::Shape<double, 3>>::Rotation(angle, u.data(), 1.0, turned.data());
     R = Common::rounded(turned);
     return true;
   }

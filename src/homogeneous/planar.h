@@ -18,13 +18,13 @@ template <class M>
 struct PlanarBody : HomogeneousBody<M, 2> {
   using Common = HomogeneousBody<M, 2>;
   using typename Common::E;
-  static constexpr const auto& kX3 = Common::Low::kX3;
+  using X3 = typename Common::Low::X3;
 
-  static int Orient(const E* p, const E* q, const E* r) noexcept { return sign_of(kX3.Det(p, q, r)); }
+  static int Orient(const E* p, const E* q, const E* r) noexcept { return sign_of(X3::Det(p, q, r)); }
 
-  static void Join(const E* p, const E* q, E* r) noexcept { kX3.Cross(p, q, r); }
+  static void Join(const E* p, const E* q, E* r) noexcept { X3::Cross(p, q, r); }
 
-  static void Meet(const E* K, const E* L, E* r) noexcept { kX3.Cross(K, L, r); }
+  static void Meet(const E* K, const E* L, E* r) noexcept { X3::Cross(K, L, r); }
 
   static void MapLine(const E* L, const E* m, E* r) noexcept { Common::MapHyperplane(L, m, r); }
 };

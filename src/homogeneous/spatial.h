@@ -46,7 +46,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
   // ---- Orientation ---------------------------------------------------------
 
   static int Orient(const E* p, const E* q, const E* r, const E* s) noexcept {
-    return sign_of(Low::kX4.Det(p, q, r, s));
+    return sign_of(Low::X4::Det(p, q, r, s));
   }
 
   // ---- Incidence constructions ---------------------------------------------
@@ -61,7 +61,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
 
   // For every point x, x . f = det(p, q, r, x).
   static void PlaneFromThreePoints(const E* p, const E* q, const E* r, E* res) noexcept {
-    Low::kX4.Cross(p, q, r, res);
+    Low::X4::Cross(p, q, r, res);
   }
 
   static void PlaneFromLineAndPoint(const E* n, const E* r, E* res) noexcept {
@@ -89,7 +89,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
   // The first two planes go to Cross swapped, so that the result equals
   // PointFromLineAndPlane(LineFromTwoPlanes(P, Q), R), sign included.
   static void PointFromThreePlanes(const E* P, const E* Q, const E* R, E* res) noexcept {
-    Low::kX4.Cross(Q, P, R, res);
+    Low::X4::Cross(Q, P, R, res);
   }
 
   // The antisymmetric matrix of the line coordinates times R: for the line
@@ -122,11 +122,11 @@ struct SpatialBody : HomogeneousBody<M, 3> {
 
   // ---- Maps ----------------------------------------------------------------
 
-  static void InvMapPoint(const E* p, const E* m, E* r) noexcept { Low::kM4.MapRow(p, inv(m), r); }
+  static void InvMapPoint(const E* p, const E* m, E* r) noexcept { Low::M4::MapRow(p, inv(m), r); }
 
   static void MapPlane(const E* P, const E* m, E* r) noexcept { Common::MapHyperplane(P, m, r); }
 
-  static void InvMapPlane(const E* P, const E* m, E* r) noexcept { Low::kM4.MapCol(dir(m), P, r); }
+  static void InvMapPlane(const E* P, const E* m, E* r) noexcept { Low::M4::MapCol(dir(m), P, r); }
 
   static void InvMap(const E* m, E* r) noexcept {
     std::array<E, 2 * kMapSize> swapped;
@@ -162,11 +162,11 @@ struct SpatialBody : HomogeneousBody<M, 3> {
     V3 t, towards_up, s, st, r;
     Dir(foc, obs, t.data());
     Dir(foc, upp, towards_up.data());
-    Low::kV3.Orthize(towards_up.data(), t.data(), s.data());
-    if (!(Low::kV3.NormSqr(s.data()) >= kLineOfSightLimit)) return fail(kPerspSites.line_of_sight);
-    Low::kV3.Dir(s.data(), s.data());
-    Low::kX3.Cross(s.data(), t.data(), st.data());
-    Low::kV3.Dir(st.data(), r.data());
+    Low::V3::Orthize(towards_up.data(), t.data(), s.data());
+    if (!(Low::V3::NormSqr(s.data()) >= kLineOfSightLimit)) return fail(kPerspSites.line_of_sight);
+    Low::V3::Dir(s.data(), s.data());
+    Low::X3::Cross(s.data(), t.data(), st.data());
+    Low::V3::Dir(st.data(), r.data());
 
     // Step 3. Rotation into the frame: columns 1, 2, 3 hold r, s and t.
     const E l{1};
@@ -179,7 +179,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
 
     // Step 4. Translation, then rotation: mrt = mt mr.
     M4x4 mrt;
-    Low::kM4.Mul(mt.data(), mr.data(), mrt.data());
+    Low::M4::Mul(mt.data(), mr.data(), mrt.data());
 
     std::array<E, 2 * kMapSize> map;
     E* const map_dir = map.data();
@@ -194,7 +194,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
       V3 obs_c, foc_c;
       ToCartesian(obs, obs_c.data());
       ToCartesian(foc, foc_c.data());
-      const E d = store<E>(Low::kV3.Dist(obs_c.data(), foc_c.data()));
+      const E d = store<E>(Low::V3::Dist(obs_c.data(), foc_c.data()));
       E e, g;
       if (std::abs(d) > E{1}) {
         e = E{1};
@@ -209,11 +209,11 @@ struct SpatialBody : HomogeneousBody<M, 3> {
           o, o, e, o,
           g, o, o, e,
       };
-      Low::kM4.Mul(mrt.data(), mc.data(), map_dir);
+      Low::M4::Mul(mrt.data(), mc.data(), map_dir);
     }
 
     // Step 7. The inverse map, inv = dir^-1; the map is (dir, inv).
-    Low::kM4.Inv(map_dir, map.data() + kMapSize);
+    Low::M4::Inv(map_dir, map.data() + kMapSize);
     copy_out(map, res);
   }
 

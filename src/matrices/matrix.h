@@ -23,12 +23,13 @@
 #include <type_traits>
 
 #include "frame/fault.h"
-#include "frame/own.h"
+#include "frame/modules.h"
 #include "arith/numeric.h"
 #include "plumb/abi.h"
 #include "plumb/platform.h"
 #include "plumb/tables.h"
 #include "plumb/types.h"
+#include "vectors/extras.h"
 
 namespace plumb::matrices {
 
@@ -62,6 +63,10 @@ struct MatrixBody {
   // started from +0.0, Det through the N-dimensional service, no Inv or Adj.
   static constexpr bool kGeneric = N == 6;
 
+  // Det of orders 3 and 4 is the vector extras' Det of the rows, called
+  // directly (the body of R3Extras.Det, R4Extras.Det and their twins).
+  using RowExtras = vectors::ExtrasBody<frame::Shape<E, N == 3 || N == 4 ? N : 3>>;
+
   // R3x3, R4x4 and LR4x4 build Mul from their own MapRow, one call per row
   // of m, made directly rather than through the table; the others write the
   // N * N sums out. Both forms give the same values bit for bit (row i of
@@ -86,8 +91,8 @@ struct MatrixBody {
 
   // ---- Construction and access -------------------------------------------
 
-  static void Null(E* r) noexcept { copy_out(M::descriptor().constants.null, r); }
-  static void Identity(E* r) noexcept { copy_out(M::descriptor().constants.identity, r); }
+  static void Null(E* r) noexcept { copy_out(M::own().constants.null, r); }
+  static void Identity(E* r) noexcept { copy_out(M::own().constants.identity, r); }
 
   static double Get(const E* m, uint8_t i, uint8_t j) noexcept {
     if (!frame::index_in_range<M>(i, N, kGetEntry) || !frame::index_in_range<M>(j, N, kGetEntry)) {
@@ -148,9 +153,9 @@ struct MatrixBody {
     if constexpr (N == 2) {
       return minor(m, 0, 1, 0, 1);
     } else if constexpr (N == 3) {
-      return vector_extras().Det(m, m + 3, m + 6);
+      return RowExtras::Det(m, m + 3, m + 6);
     } else if constexpr (N == 4) {
-      return vector_extras().Det(m, m + 4, m + 8, m + 12);
+      return RowExtras::Det(m, m + 4, m + 8, m + 12);
     } else {
       return triangular_det(m);
     }
@@ -330,15 +335,6 @@ struct MatrixBody {
       if (r == 0.0) return r;
     }
     return r;
-  }
-
-  static constexpr const auto& vector_extras() noexcept {
-    if constexpr (N == 3) {
-      return by_precision<E>(plumb_own_MI_R3Extras, plumb_own_MI_LR3Extras);
-    } else {
-      static_assert(N == 4);
-      return by_precision<E>(plumb_own_MI_R4Extras, plumb_own_MI_LR4Extras);
-    }
   }
 
   static constexpr const MxNTable<E>& mxn() noexcept {

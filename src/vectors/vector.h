@@ -84,7 +84,7 @@ struct VectorBody {
   static constexpr std::size_t kCount = n;  // the count of a vector view
 
   static const NTable<E>& service() noexcept { return by_precision<E>(MI_RN, MI_LRN); }
-  static const auto& constants() noexcept { return M::descriptor().constants; }
+  static const auto& constants() noexcept { return M::own().constants; }
 
   // ---- Sums and maxima ----------------------------------------------------
 

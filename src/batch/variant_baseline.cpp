@@ -1,9 +1,0 @@
-// The batch bodies compiled for the baseline variant (flags in CMakeLists.txt).
-#include "batch/instances.h"
-#include "batch/singles.h"
-
-namespace plumb::batch {
-#define PLUMB_BATCH_ISA Baseline
-PLUMB_BATCH_MODULES(PLUMB_BATCH_INSTANCE)
-PLUMB_FAST_SINGLE_SHAPES(PLUMB_FAST_SINGLE_INSTANCE)
-}  // namespace plumb::batch
