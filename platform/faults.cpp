@@ -21,108 +21,27 @@ namespace {
 
 // ---- The words for a report -------------------------------------------------
 
-// The entry names of every family, in entry order, from the registry's entry
-// lists (each ended by a null, so that a family without entries has an array
-// too); a random-source fault's site is its entry in MI_GaussRandom.
+// The library's checks report with their words (plumb_report_check): the
+// operation and the reason travel with the report, from beside the check
+// that failed, and the runtime keeps no list of the library's checks. The
+// last report made on each thread keeps them, for plumb_fault_describe while
+// the report is handled (in the hook) or afterwards. The runtime's own report
+// (a random source that gives no usable draw, from MI_GaussRandom) has its
+// words here.
+struct Report {
+  const void* module = nullptr;
+  int code = -1;
+  const char* operation = nullptr;
+  const char* reason = nullptr;
+};
+thread_local Report last_report;
+
 #define PLUMB_ENTRY_NAME(name, result, params, records) #name,
-#define PLUMB_FAMILY_ENTRIES(family) \
-  constexpr const char* k##family##Entries[] = {PLUMB_ENTRIES_##family(PLUMB_ENTRY_NAME, float, plumb_RealFmt) nullptr};
-PLUMB_FAMILIES(PLUMB_FAMILY_ENTRIES)
-PLUMB_FAMILY_ENTRIES(Empty)
-#undef PLUMB_FAMILY_ENTRIES
 constexpr const char* kGaussEntries[] = {PLUMB_GAUSS_RANDOM_ENTRIES(PLUMB_ENTRY_NAME, float, plumb_RealFmt)};
 #undef PLUMB_ENTRY_NAME
-
-// The sites of the failed checks (kind 0), fixed for each check of each
-// module; the same numbers stand beside the checks in src/homogeneous and
-// src/matrices, and the fault tables of docs/ list them. Keyed by the module's
-// name, since a site means different checks in HR3 and HLR3.
-struct CheckSite {
-  std::string_view module;
-  int site;
-  const char* operation;
-  const char* reason;
-};
-
-constexpr const char* kWeightZero = "the point has weight zero: a point at infinity has no Cartesian form";
-constexpr const char* kFocus = "the focus point's weight is not positive (precondition 1)";
-constexpr const char* kObserver = "the observer's weight is negative or not a number (precondition 2)";
-constexpr const char* kUp = "the up point's weight is negative or not a number (precondition 3)";
-constexpr const char* kLineOfSight =
-    "the up point lies on or too near the line of sight, or the observer or the up point is at the "
-    "focus point (precondition 4)";
-constexpr const char* kNoInverse = "order 6 has no inverse in this interface: every call is a fault";
-constexpr const char* kNoAdjugate = "order 6 has no adjugate in this interface: every call is a fault";
-constexpr const char* kZeroFactor = "a scale factor is zero: the map has no inverse";
-constexpr const char* kZeroAxis = "the rotation axis is zero";
-constexpr const char* kNoMatrixInverse =
-    "the matrix has no inverse by elimination: singular, infinite or NaN elements, or an overflow";
-
-constexpr CheckSite kCheckSites[] = {
-    {"HR2", 17, "ToCartesian", kWeightZero},   {"HLR2", 17, "ToCartesian", kWeightZero},
-    {"HR3", 18, "ToCartesian", kWeightZero},   {"HLR3", 18, "ToCartesian", kWeightZero},
-    {"HR3", 283, "PerspMap", kFocus},          {"HR3", 284, "PerspMap", kObserver},
-    {"HR3", 285, "PerspMap", kUp},             {"HR3", 301, "PerspMap", kLineOfSight},
-    {"HLR3", 282, "PerspMap", kFocus},         {"HLR3", 283, "PerspMap", kObserver},
-    {"HLR3", 284, "PerspMap", kUp},            {"HLR3", 300, "PerspMap", kLineOfSight},
-    {"R6x6", 102, "Inv", kNoInverse},          {"LR6x6", 102, "Inv", kNoInverse},
-    {"R6x6", 110, "Adj", kNoAdjugate},         {"LR6x6", 110, "Adj", kNoAdjugate},
-    // The maps modules report from the entry number of the operation.
-    {"HR2Maps", 2, "Scaling", kZeroFactor},    {"HLR2Maps", 2, "Scaling", kZeroFactor},
-    {"HR3Maps", 2, "Scaling", kZeroFactor},    {"HLR3Maps", 2, "Scaling", kZeroFactor},
-    {"HR3Maps", 3, "Rotation", kZeroAxis},     {"HLR3Maps", 3, "Rotation", kZeroAxis},
-    {"HR3Maps", 4, "RotationAbout", kZeroAxis}, {"HLR3Maps", 4, "RotationAbout", kZeroAxis},
-    {"HR2Maps", 5, "FromMatrix", kNoMatrixInverse}, {"HLR2Maps", 5, "FromMatrix", kNoMatrixInverse},
-    {"HR3Maps", 5, "FromMatrix", kNoMatrixInverse}, {"HLR3Maps", 5, "FromMatrix", kNoMatrixInverse},
-};
-
-// What the registry tells of a module for its index faults: the entries of
-// the table of its name (an index fault's site is the entry number of the
-// operation there), whether that table is a matrix's, and the order.
-struct Shape {
-  std::string_view name;
-  std::span<const char* const> entries;
-  bool matrix = false;
-  int n = 0;
-};
-
-#define PLUMB_TABLE_SHAPE(iface, family, precision, n, text) \
-  {#iface, {k##family##Entries, std::size(k##family##Entries) - 1}, std::string_view(#family) == "Matrix", 0},
-constexpr Shape kTableShapes[] = {PLUMB_TABLES(PLUMB_TABLE_SHAPE)};
-#undef PLUMB_TABLE_SHAPE
-
-struct ModuleOrder {
-  std::string_view name;
-  int n;
-};
-#define PLUMB_MODULE_ORDER(name, text, element, n, ...) {#name, n},
-constexpr ModuleOrder kModuleOrders[] = {PLUMB_MODULES(PLUMB_MODULE_ORDER)};
-#undef PLUMB_MODULE_ORDER
-
-Shape shape_of(std::string_view name) {
-  Shape shape{};
-  for (const Shape& table : kTableShapes) {
-    if (table.name == name) shape = table;
-  }
-  for (const ModuleOrder& module : kModuleOrders) {
-    if (module.name == name) shape.n = module.n;
-  }
-  return shape;
-}
-
-constexpr const char* kVectorIndex[] = {"an index outside 0 .. 1", "an index outside 0 .. 2",
-                                        "an index outside 0 .. 3", "an index outside 0 .. 4",
-                                        "an index outside 0 .. 5"};
-constexpr const char* kMatrixIndex[] = {
-    "a row or column index outside 0 .. 1", "a row or column index outside 0 .. 2",
-    "a row or column index outside 0 .. 3", "a row or column index outside 0 .. 4",
-    "a row or column index outside 0 .. 5"};
 constexpr const char* kNoDraw =
     "the random source gave no point inside the unit disc in 64 pairs of draws (are its draws constant?)";
 constexpr const char* kUnknown = "a fault the runtime has no words for";
-constexpr const char* kBatchWeightZero =
-    "points of weight zero in the batch, the first at the index of the site: their Cartesian coordinates are "
-    "NaN, the other points are computed";
 
 // The name of a descriptor or table, from its word 0, up to " => ".
 // Descriptors and tables alike hold it in their first word; the word is
@@ -162,38 +81,17 @@ void describe(const void* module, int code, plumb_Fault& fault) {
   std::memcpy(fault.module_name, name.data(), kept);
   fault.module_name[kept] = '\0';
   if (code < 0) return;
+  const Report& report = last_report;
+  if (report.module == module && report.code == code && report.operation != nullptr) {
+    fault.operation = report.operation;
+    fault.reason = report.reason != nullptr ? report.reason : kUnknown;
+    return;
+  }
   const int site = code / 16;
-  switch (code % 16) {
-    case PLUMB_FAULT_ASSERTION:
-      for (const CheckSite& check : kCheckSites) {
-        if (check.module == name && check.site == site) {
-          fault.operation = check.operation;
-          fault.reason = check.reason;
-        }
-      }
-      break;
-    case PLUMB_FAULT_INDEX_RANGE: {
-      const Shape shape = shape_of(name);
-      if (static_cast<size_t>(site) >= shape.entries.size() || shape.n < 2 || shape.n > 6) break;
-      fault.operation = shape.entries[site];
-      fault.reason = (shape.matrix ? kMatrixIndex : kVectorIndex)[shape.n - 2];
-      break;
-    }
-    case PLUMB_FAULT_BATCH_ELEMENT:
-      // The homogeneous batches are the modules whose elements are checked:
-      // ToCartesian, the weight of each point.
-      if (name.starts_with('H') && name.ends_with("Batch")) {
-        fault.operation = "ToCartesian";
-        fault.reason = kBatchWeightZero;
-      }
-      break;
-    case PLUMB_FAULT_RANDOM_SOURCE:
-      if (module != &MI_GaussRandom || static_cast<size_t>(site) >= std::size(kGaussEntries)) break;
-      fault.operation = kGaussEntries[site];
-      fault.reason = kNoDraw;
-      break;
-    default:
-      break;
+  if (code % 16 == PLUMB_FAULT_RANDOM_SOURCE && module == &MI_GaussRandom &&
+      static_cast<size_t>(site) < std::size(kGaussEntries)) {
+    fault.operation = kGaussEntries[site];
+    fault.reason = kNoDraw;
   }
 }
 
@@ -252,6 +150,11 @@ plumb_fault_hook plumb_set_fault_hook(plumb_fault_hook hook) {
 
 // Called from operations that raise nothing: a hook's exception ends here.
 void plumb_report_fault(const void* module_descriptor, int fault_code) {
+  plumb_report_check(module_descriptor, fault_code, nullptr, nullptr);
+}
+
+void plumb_report_check(const void* module_descriptor, int fault_code, const char* operation, const char* reason) {
+  last_report = Report{module_descriptor, fault_code, operation, reason};
   if (plumb_FaultScope* scope = innermost) {
     if (scope->count++ == 0) describe(module_descriptor, fault_code, scope->first);
     return;

@@ -13,28 +13,10 @@ namespace plumb::test::prelude {
 using ::plumb::test::bits;
 using ::plumb::test::FaultRecorder;
 
-using ::plumb::R2;
-using ::plumb::R3;
-using ::plumb::R4;
-using ::plumb::R5;
-using ::plumb::R6;
-using ::plumb::LR2;
-using ::plumb::LR3;
-using ::plumb::LR4;
-using ::plumb::LR5;
-using ::plumb::LR6;
-using ::plumb::R2x2;
-using ::plumb::R3x3;
-using ::plumb::R4x4;
-using ::plumb::R6x6;
-using ::plumb::LR2x2;
-using ::plumb::LR3x3;
-using ::plumb::LR4x4;
-using ::plumb::LR6x6;
-using ::plumb::R2x2Extras;
-using ::plumb::R3x3Extras;
-using ::plumb::LR2x2Extras;
-using ::plumb::LR3x3Extras;
+// Every interface of the registry, by its own name.
+#define PLUMB_PRELUDE_INTERFACE(iface, ...) using ::plumb::iface;
+PLUMB_TABLES(PLUMB_PRELUDE_INTERFACE)
+#undef PLUMB_PRELUDE_INTERFACE
 using ::plumb::Sign;
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();

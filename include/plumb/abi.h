@@ -22,8 +22,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "plumb/registry.h"
-
 #ifdef __cplusplus
 namespace plumb {
 class Wr;
@@ -107,6 +105,12 @@ enum { PLUMB_ALIGN_RIGHT = 0, PLUMB_ALIGN_LEFT = 1, PLUMB_ALIGN_POINT = 2, PLUMB
 #define PLUMB_FMT_f plumb_RealFmt
 #define PLUMB_FMT_d plumb_LongRealFmt
 
+/* The host runtime (libplumb_platform) is compiled with PLUMB_PLATFORM_BUILD:
+ * it sees the layouts, conventions, services and fault reports above and
+ * below, and no family, table or module of the registry. */
+#ifndef PLUMB_PLATFORM_BUILD
+#include "plumb/registry.h"
+
 #define PLUMB_FAMILY_STRUCTS(family)                                                              \
   PLUMB_TABLE_STRUCT(plumb_##family##Table_f, PLUMB_ENTRIES_##family, float, plumb_RealFmt)       \
   PLUMB_TABLE_STRUCT(plumb_##family##Table_d, PLUMB_ENTRIES_##family, double, plumb_LongRealFmt)
@@ -116,6 +120,7 @@ PLUMB_FAMILIES(PLUMB_FAMILY_STRUCTS)
 PLUMB_TABLE_STRUCT(plumb_EmptyTable, PLUMB_ENTRIES_Empty, float, plumb_RealFmt)
 typedef plumb_EmptyTable plumb_EmptyTable_f;
 typedef plumb_EmptyTable plumb_EmptyTable_d;
+#endif
 
 /* The table types of the outside services: X(type, entries, E, F). */
 #define PLUMB_SERVICE_TABLE_TYPES(X)                                     \
@@ -129,9 +134,6 @@ typedef plumb_EmptyTable plumb_EmptyTable_d;
   X(plumb_GaussRandomTable, PLUMB_GAUSS_RANDOM_ENTRIES, float, plumb_RealFmt)
 PLUMB_SERVICE_TABLE_TYPES(PLUMB_TABLE_STRUCT)
 
-/* The type of an interface table of the registry. */
-#define PLUMB_TABLE_TYPE(family, precision) plumb_##family##Table_##precision
-
 #ifndef PLUMB_TABLE_CONST
 #define PLUMB_TABLE_CONST const
 #endif
@@ -140,10 +142,16 @@ PLUMB_SERVICE_TABLE_TYPES(PLUMB_TABLE_STRUCT)
 #else
 #define PLUMB_EXPORTED
 #endif
+
+#ifndef PLUMB_PLATFORM_BUILD
+/* The type of an interface table of the registry. */
+#define PLUMB_TABLE_TYPE(family, precision) plumb_##family##Table_##precision
+
 #define PLUMB_DECLARE_TABLE(iface, family, precision, n, text) \
   extern PLUMB_EXPORTED PLUMB_TABLE_CONST PLUMB_TABLE_TYPE(family, precision) MI_##iface;
 PLUMB_TABLES(PLUMB_DECLARE_TABLE)
 #undef PLUMB_DECLARE_TABLE
+#endif
 
 /* ---- Module descriptors. -------------------------------------------------
  * Word 0 points at the module's name, word 5 at its procedure list; the other
@@ -168,11 +176,13 @@ typedef struct plumb_ModuleHeader {
 /* Every module descriptor MM_<module>, of type struct plumb_<module>Module.
  * The type is complete in the library only; a client reads the header that
  * every descriptor starts with through plumb_module_header. */
+#ifndef PLUMB_PLATFORM_BUILD
 #define PLUMB_DECLARE_MODULE(module, ...) \
   struct plumb_##module##Module;          \
   extern PLUMB_EXPORTED const struct plumb_##module##Module MM_##module;
 PLUMB_MODULES(PLUMB_DECLARE_MODULE)
 #undef PLUMB_DECLARE_MODULE
+#endif
 
 static inline const plumb_ModuleHeader* plumb_module_header(const void* module_descriptor) {
   return (const plumb_ModuleHeader*)module_descriptor;

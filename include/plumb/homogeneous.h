@@ -153,8 +153,8 @@ struct HomogeneousInterface : front_detail::Calls {
 
 // The plane: HR2 (single), HLR2 (double).
 template <class E>
-struct PlanarInterface : HomogeneousInterface<E, 2, front_detail::by_precision<E>(MI_HR2, MI_HLR2)> {
-  using Base = HomogeneousInterface<E, 2, front_detail::by_precision<E>(MI_HR2, MI_HLR2)>;
+struct PlanarInterface : HomogeneousInterface<E, 2, table_of<H2Table<E>, 2>()> {
+  using Base = HomogeneousInterface<E, 2, table_of<H2Table<E>, 2>()>;
   using Base::at;
   using Base::make;
   using Base::Table;
@@ -179,8 +179,8 @@ struct PlanarInterface : HomogeneousInterface<E, 2, front_detail::by_precision<E
 
 // Space: HR3 (single), HLR3 (double).
 template <class E>
-struct SpatialInterface : HomogeneousInterface<E, 3, front_detail::by_precision<E>(MI_HR3, MI_HLR3)> {
-  using Base = HomogeneousInterface<E, 3, front_detail::by_precision<E>(MI_HR3, MI_HLR3)>;
+struct SpatialInterface : HomogeneousInterface<E, 3, table_of<H3Table<E>, 3>()> {
+  using Base = HomogeneousInterface<E, 3, table_of<H3Table<E>, 3>()>;
   using Base::at;
   using Base::make;
   using Base::make_unless_fault;

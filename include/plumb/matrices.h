@@ -194,7 +194,7 @@ std::ostream& operator<<(std::ostream& out, const Matrix<E, N>& m) {
 template <class E>
 struct Matrix2x2ExtrasInterface : front_detail::Calls {
   using T = Matrix<E, 2>;
-  static constexpr const auto& Table = front_detail::by_precision<E>(MI_R2x2Extras, MI_LR2x2Extras);
+  static constexpr const auto& Table = table_of<Matrix2x2ExtrasTable<E>, 2>();
   static T Rotation(double angle, double scale = 1.0) noexcept {
     return make([&](T& r) { Table.Rotation(angle, scale, at(r)); });
   }
@@ -203,7 +203,7 @@ struct Matrix2x2ExtrasInterface : front_detail::Calls {
 template <class E>
 struct Matrix3x3ExtrasInterface : front_detail::Calls {
   using T = Matrix<E, 3>;
-  static constexpr const auto& Table = front_detail::by_precision<E>(MI_R3x3Extras, MI_LR3x3Extras);
+  static constexpr const auto& Table = table_of<Matrix3x3ExtrasTable<E>, 3>();
   static T Rotation(double angle, const Vector<E, 3>& axis, double scale = 1.0) noexcept {
     return make([&](T& r) { Table.Rotation(angle, at(axis), scale, at(r)); });
   }
@@ -213,7 +213,7 @@ struct Matrix3x3ExtrasInterface : front_detail::Calls {
 template <class E>
 struct Matrix4x4ExtrasInterface {
   using T = Matrix<E, 4>;
-  static constexpr const auto& Table = front_detail::by_precision<E>(MI_R4x4Extras, MI_LR4x4Extras);
+  static constexpr const auto& Table = by_precision<E>(MI_R4x4Extras, MI_LR4x4Extras);
 };
 
 using R2x2Extras = Matrix2x2ExtrasInterface<float>;

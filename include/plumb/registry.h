@@ -17,6 +17,10 @@
 #ifndef PLUMB_REGISTRY_H
 #define PLUMB_REGISTRY_H
 
+#ifdef PLUMB_PLATFORM_BUILD
+#error "the host runtime knows no geometry: it is compiled without the registry"
+#endif
+
 /* ---- The families: X(name, result, (parameters), (records)), in entry
  * order. E is the element type, F the format type of the element precision.
  * Each family gives one table type per precision, plumb_<Family>Table_f and

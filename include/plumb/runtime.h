@@ -48,6 +48,13 @@ enum { PLUMB_FAULT_RANDOM_SOURCE = 2 };
 
 void plumb_report_fault(const void* module_descriptor, int fault_code);
 
+/* A report with its words: the operation that failed ("PerspMap") and the
+ * failed condition ("the focus point's weight is not positive"), static
+ * strings. The library's checks report this way, so that the runtime names
+ * every report without knowing the library's modules; a report without words
+ * (plumb_report_fault) is described as one the runtime has no words for. */
+void plumb_report_check(const void* module_descriptor, int fault_code, const char* operation, const char* reason);
+
 /* A fault in words. The strings are static: they stay valid for the life of
  * the process. */
 typedef struct plumb_Fault {
@@ -58,7 +65,10 @@ typedef struct plumb_Fault {
   int code;              /* the fault code, 16 * site + kind */
 } plumb_Fault;
 
-/* Names the operation and the reason of a report; what a hook may use. */
+/* Names the operation and the reason of a report: of the last report made on
+ * the calling thread (the one a hook is handling) its words; of a report
+ * without words, or any other, "?" and "a fault the runtime has no words for"
+ * (but the runtime's own reports of MI_GaussRandom). */
 void plumb_fault_describe(const void* module_descriptor, int fault_code, plumb_Fault* fault);
 
 /* Writes "HR3.PerspMap: <reason> (fault code 0x11B0)" into text as snprintf

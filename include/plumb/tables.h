@@ -15,12 +15,43 @@ using ByElement = std::conditional_t<std::is_same_v<E, float>, F, D>;
 // registry, and the outside services.
 #define PLUMB_FAMILY_BY_ELEMENT(family) \
   template <class E> using family##Table = ByElement<E, plumb_##family##Table_f, plumb_##family##Table_d>;
-PLUMB_FAMILIES(PLUMB_FAMILY_BY_ELEMENT)
 PLUMB_FAMILY_BY_ELEMENT(N)
 PLUMB_FAMILY_BY_ELEMENT(MxN)
+#ifndef PLUMB_PLATFORM_BUILD
+PLUMB_FAMILIES(PLUMB_FAMILY_BY_ELEMENT)
+#endif
 #undef PLUMB_FAMILY_BY_ELEMENT
 
 // The format option of Print: one type for single elements, another for double.
 template <class E> using Fmt = ByElement<E, plumb_RealFmt, plumb_LongRealFmt>;
+
+// The one of two objects that serves the element's precision: f for single
+// elements, d for double.
+template <class E, class F, class D>
+constexpr const auto& by_precision(const F& f, const D& d) noexcept {
+  if constexpr (std::is_same_v<E, float>) {
+    return f;
+  } else {
+    return d;
+  }
+}
+
+#ifndef PLUMB_PLATFORM_BUILD
+// The interface table of table type T (VectorTable<E>, H3Table<E>, ...) and
+// shape n, as the registry lists them (PLUMB_TABLES): table_of<VectorTable<float>,
+// 3>() is MI_R3. The tables without entries share one type, and are named.
+template <class T, int n>
+constexpr const T& table_of() noexcept {
+#define PLUMB_TABLE_OF(iface, family, precision, shape, text)                      \
+  if constexpr (std::is_same_v<T, PLUMB_TABLE_TYPE(family, precision)> && shape == n) { \
+    return MI_##iface;                                                               \
+  } else
+  PLUMB_TABLES(PLUMB_TABLE_OF)
+#undef PLUMB_TABLE_OF
+  {
+    static_assert(sizeof(T) == 0, "the registry has no table of this family and shape");
+  }
+}
+#endif
 
 }  // namespace plumb

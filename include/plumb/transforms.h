@@ -146,15 +146,7 @@ namespace front_detail {
 template <class E, int N>
 constexpr const auto& matrix_ops_table() noexcept {
   static_assert(N == 2 || N == 3 || N == 4 || N == 6, "matrices have the order 2, 3, 4 or 6");
-  if constexpr (N == 2) {
-    return by_precision<E>(MI_R2x2Ops, MI_LR2x2Ops);
-  } else if constexpr (N == 3) {
-    return by_precision<E>(MI_R3x3Ops, MI_LR3x3Ops);
-  } else if constexpr (N == 4) {
-    return by_precision<E>(MI_R4x4Ops, MI_LR4x4Ops);
-  } else {
-    return by_precision<E>(MI_R6x6Ops, MI_LR6x6Ops);
-  }
+  return table_of<MatrixOpsTable<E>, N>();
 }
 }  // namespace front_detail
 

@@ -63,24 +63,12 @@ inline constexpr uint8_t kOutOfRange = 255;
 template <class E, int N>
 constexpr const VectorTable<E>& vector_table() noexcept {
   static_assert(N >= 2 && N <= 6, "vectors have 2 to 6 components");
-  if constexpr (std::is_same_v<E, float>) {
-    constexpr const plumb_VectorTable_f* tables[] = {&MI_R2, &MI_R3, &MI_R4, &MI_R5, &MI_R6};
-    return *tables[N - 2];
-  } else {
-    constexpr const plumb_VectorTable_d* tables[] = {&MI_LR2, &MI_LR3, &MI_LR4, &MI_LR5, &MI_LR6};
-    return *tables[N - 2];
-  }
+  return table_of<VectorTable<E>, N>();
 }
 template <class E, int N>
 constexpr const MatrixTable<E>& matrix_table() noexcept {
   static_assert(N == 2 || N == 3 || N == 4 || N == 6, "matrices have the order 2, 3, 4 or 6");
-  if constexpr (std::is_same_v<E, float>) {
-    constexpr const plumb_MatrixTable_f* tables[] = {&MI_R2x2, &MI_R3x3, &MI_R4x4, nullptr, &MI_R6x6};
-    return *tables[N - 2];
-  } else {
-    constexpr const plumb_MatrixTable_d* tables[] = {&MI_LR2x2, &MI_LR3x3, &MI_LR4x4, nullptr, &MI_LR6x6};
-    return *tables[N - 2];
-  }
+  return table_of<MatrixTable<E>, N>();
 }
 
 template <class Row, std::size_t>

@@ -30,16 +30,6 @@ namespace plumb {
 
 namespace front_detail {
 
-// The table of the element precision: F for single elements, D for double.
-template <class E, class F, class D>
-constexpr const auto& by_precision(const F& f, const D& d) noexcept {
-  if constexpr (std::is_same_v<E, float>) {
-    return f;
-  } else {
-    return d;
-  }
-}
-
 // A text result of the tables: malloc'd, possibly null (no memory).
 inline std::string take_text(char* text) {
   if (text == nullptr) return {};
@@ -273,7 +263,7 @@ std::ostream& operator<<(std::ostream& out, const Vector<E, N>& a) {
 template <class E>
 struct Vector2ExtrasInterface : front_detail::Calls {
   using T = Vector<E, 2>;
-  static constexpr const auto& Table = front_detail::by_precision<E>(MI_R2Extras, MI_LR2Extras);
+  static constexpr const auto& Table = table_of<Vector2ExtrasTable<E>, 2>();
   static double Det(const T& a, const T& b) noexcept { return Table.Det(at(a), at(b)); }
   // a turned a quarter counter-clockwise: (-a[1], a[0]).
   static T Cross(const T& a) noexcept {
@@ -284,7 +274,7 @@ struct Vector2ExtrasInterface : front_detail::Calls {
 template <class E>
 struct Vector3ExtrasInterface : front_detail::Calls {
   using T = Vector<E, 3>;
-  static constexpr const auto& Table = front_detail::by_precision<E>(MI_R3Extras, MI_LR3Extras);
+  static constexpr const auto& Table = table_of<Vector3ExtrasTable<E>, 3>();
   static double Det(const T& a, const T& b, const T& c) noexcept {
     return Table.Det(at(a), at(b), at(c));
   }
@@ -296,7 +286,7 @@ struct Vector3ExtrasInterface : front_detail::Calls {
 template <class E>
 struct Vector4ExtrasInterface : front_detail::Calls {
   using T = Vector<E, 4>;
-  static constexpr const auto& Table = front_detail::by_precision<E>(MI_R4Extras, MI_LR4Extras);
+  static constexpr const auto& Table = table_of<Vector4ExtrasTable<E>, 4>();
   static double Det(const T& a, const T& b, const T& c, const T& d) noexcept {
     return Table.Det(at(a), at(b), at(c), at(d));
   }

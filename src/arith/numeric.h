@@ -1,6 +1,6 @@
 // The arithmetic vocabulary of the library and of its host-runtime layer:
 // the rounding points, sums with their start named, precision conversion,
-// the copy-out of a finished result and the choice by precision.
+// the copy-out of a finished result.
 //
 // Every operation states where it rounds. Reading a single element for a
 // double computation is widen(); storing a double result as an element is
@@ -114,17 +114,6 @@ void convert_all(const From* c, To* r) noexcept {
   To t[count];
   for (std::size_t i = 0; i < count; ++i) t[i] = convert<To>(c[i]);
   copy_out(t, r);
-}
-
-// The one of two objects that serves the element's precision: f for single
-// elements, d for double.
-template <Element E, class F, class D>
-constexpr const auto& by_precision(const F& f, const D& d) noexcept {
-  if constexpr (std::is_same_v<E, float>) {
-    return f;
-  } else {
-    return d;
-  }
 }
 
 }  // namespace plumb

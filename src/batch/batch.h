@@ -247,7 +247,10 @@ template <class M>
 void report_first(const FirstFault& f) noexcept {
   if (!f.any()) return;
   const std::size_t site = f.index() < kMaxFaultIndex ? f.index() : kMaxFaultIndex;
-  plumb_report_fault(M::descriptor_address(), frame::fault_code(static_cast<int>(site), PLUMB_FAULT_BATCH_ELEMENT));
+  plumb_report_check(M::descriptor_address(), frame::fault_code(static_cast<int>(site), PLUMB_FAULT_BATCH_ELEMENT),
+                     "ToCartesian",
+                     "points of weight zero in the batch, the first at the index of the site: their Cartesian "
+                     "coordinates are NaN, the other points are computed");
 }
 
 // M::n is the dimension: 2 for the plane (PlanarBody, 3x3 maps), 3 for

@@ -31,7 +31,8 @@ struct HomogeneousBody {
   // The site of the weight check of ToCartesian: 17 in the plane (fault code
   // 0x110), 18 in space (0x120). The sites are part of the boundary: clients
   // tell the checks apart by them (docs/binary-boundary.md lists every code).
-  static constexpr int kToCartesianSite = D == 2 ? 17 : 18;
+  static constexpr frame::Check kWeightZero{D == 2 ? 17 : 18, "ToCartesian",
+                                            "the point has weight zero: a point at infinity has no Cartesian form"};
 
   static void FromCartesian(const E* c, E* r) noexcept {
     Point p;
@@ -46,7 +47,7 @@ struct HomogeneousBody {
   static void ToCartesian(const E* p, E* r) noexcept {
     const E w = p[0];
     if (w == E{0}) {
-      frame::report_fault<M>(kToCartesianSite, PLUMB_FAULT_ASSERTION);
+      frame::report_fault<M>(kWeightZero);
       return;
     }
     Cartesian c;

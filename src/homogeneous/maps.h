@@ -28,6 +28,7 @@
 #include "matrices/rotation.h"
 #include "plumb/abi.h"
 #include "plumb/solve.h"
+#include "plumb/tables.h"
 
 namespace plumb::homogeneous {
 
@@ -40,10 +41,15 @@ struct MapsBody {
   using Block = std::array<E, D * D>;  // the linear part, row-major
   using Offset = std::array<E, D>;     // row 0 of a matrix after its weight
 
-  static constexpr int kScalingSite = PLUMB_ENTRY_NUMBER(Table, Scaling);
-  static constexpr int kRotationSite = PLUMB_ENTRY_NUMBER(Table, Rotation);
-  static constexpr int kRotationAboutSite = PLUMB_ENTRY_NUMBER(Table, RotationAbout);
-  static constexpr int kFromMatrixSite = PLUMB_ENTRY_NUMBER(Table, FromMatrix);
+  static constexpr frame::Check kZeroFactor{PLUMB_ENTRY_NUMBER(Table, Scaling), "Scaling",
+                                            "a scale factor is zero: the map has no inverse"};
+  static constexpr frame::Check kRotationZeroAxis{PLUMB_ENTRY_NUMBER(Table, Rotation), "Rotation",
+                                                  "the rotation axis is zero"};
+  static constexpr frame::Check kRotationAboutZeroAxis{PLUMB_ENTRY_NUMBER(Table, RotationAbout), "RotationAbout",
+                                                       "the rotation axis is zero"};
+  static constexpr frame::Check kNoMatrixInverse{
+      PLUMB_ENTRY_NUMBER(Table, FromMatrix), "FromMatrix",
+      "the matrix has no inverse by elimination: singular, infinite or NaN elements, or an overflow"};
 
   static void Identity(E* r) noexcept { put(unit(), Offset{}, unit(), Offset{}, r); }
 
@@ -62,7 +68,7 @@ struct MapsBody {
     Block a{}, b{};
     for (int j = 0; j < D; ++j) {
       if (s[j] == E{0}) {
-        frame::report_fault<M>(kScalingSite, PLUMB_FAULT_ASSERTION);
+        frame::report_fault<M>(kZeroFactor);
         return;
       }
       a[D * j + j] = s[j];
@@ -78,7 +84,7 @@ struct MapsBody {
     for (int k = 0; k < K * K; ++k) map[k] = m[k];
     const auto& nxn = by_precision<E>(MI_RNxN, MI_LRNxN);
     if (nxn.Inv(m, K, map.data() + K * K) != PLUMB_SOLVE_OK) {
-      frame::report_fault<M>(kFromMatrixSite, PLUMB_FAULT_ASSERTION);
+      frame::report_fault<M>(kNoMatrixInverse);
       return;
     }
     copy_out(map, r);
@@ -184,12 +190,12 @@ struct SpatialMapsBody : MapsBody<M, 3, plumb_H3MapsTable_f> {
 
   static void Rotation(double angle, const E* axis, E* r) noexcept {
     Block R;
-    if (!block(angle, axis, Common::kRotationSite, R)) return;
+    if (!block(angle, axis, Common::kRotationZeroAxis, R)) return;
     Common::rotation(R, r);
   }
   static void RotationAbout(double angle, const E* axis, const E* c, E* r) noexcept {
     Block R;
-    if (!block(angle, axis, Common::kRotationAboutSite, R)) return;
+    if (!block(angle, axis, Common::kRotationAboutZeroAxis, R)) return;
     Common::rotation_about(R, c, r);
   }
 
@@ -197,11 +203,11 @@ struct SpatialMapsBody : MapsBody<M, 3, plumb_H3MapsTable_f> {
   // The axis made a unit vector in double (length hypot(hypot(x, y), z) with
   // the library's own hypot, each component divided by it), then LR3x3Extras.Rotation(angle, u, 1), rounded
   // once. A zero axis is reported from the operation's site.
-  static bool block(double angle, const E* axis, int site, Block& R) noexcept {
+  static bool block(double angle, const E* axis, const frame::Check& zero_axis, Block& R) noexcept {
     const double x = widen(axis[0]), y = widen(axis[1]), z = widen(axis[2]);
     const double length = arith::hypot(arith::hypot(x, y), z);
     if (length == 0.0) {
-      frame::report_fault<M>(site, PLUMB_FAULT_ASSERTION);
+      frame::report_fault<M>(zero_axis);
       return false;
     }
     const std::array<double, 3> u = {x / length, y / length, z / length};

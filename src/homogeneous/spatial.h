@@ -32,14 +32,21 @@ struct SpatialBody : HomogeneousBody<M, 3> {
   using Common::Dir;
   using Common::ToCartesian;
 
-  // The sites of the four preconditions of PerspMap. Like every site they are
+  // The checks of the four preconditions of PerspMap. Like every site theirs are
   // part of the boundary (docs/binary-boundary.md lists every code) and stay
   // as first published; they differ by precision, one less in HLR3.
-  struct PerspSites {
-    int focus_weight, observer_weight, up_weight, line_of_sight;
+  struct PerspChecks {
+    frame::Check focus_weight{kSingle ? 283 : 282, "PerspMap",
+                              "the focus point's weight is not positive (precondition 1)"};
+    frame::Check observer_weight{kSingle ? 284 : 283, "PerspMap",
+                                 "the observer's weight is negative or not a number (precondition 2)"};
+    frame::Check up_weight{kSingle ? 285 : 284, "PerspMap",
+                           "the up point's weight is negative or not a number (precondition 3)"};
+    frame::Check line_of_sight{kSingle ? 301 : 300, "PerspMap",
+                               "the up point lies on or too near the line of sight, or the observer or the up point "
+                               "is at the focus point (precondition 4)"};
   };
-  static constexpr PerspSites kPerspSites =
-      kSingle ? PerspSites{283, 284, 285, 301} : PerspSites{282, 283, 284, 300};
+  static constexpr PerspChecks kPerspChecks{};
   // The least squared length of the up direction across the line of sight.
   static constexpr double kLineOfSightLimit = 1e-12;
 
@@ -143,9 +150,9 @@ struct SpatialBody : HomogeneousBody<M, 3> {
   // origin, then is divided by 1 - z'/d: the observer goes to infinity.
   static void PerspMap(const E* obs, const E* foc, const E* upp, E* res) noexcept {
     // A NaN weight fails each of these three tests.
-    if (!(foc[0] > E{0})) return fail(kPerspSites.focus_weight);
-    if (!(obs[0] >= E{0})) return fail(kPerspSites.observer_weight);
-    if (!(upp[0] >= E{0})) return fail(kPerspSites.up_weight);
+    if (!(foc[0] > E{0})) return fail(kPerspChecks.focus_weight);
+    if (!(obs[0] >= E{0})) return fail(kPerspChecks.observer_weight);
+    if (!(upp[0] >= E{0})) return fail(kPerspChecks.up_weight);
 
     // Step 1. Translation of the focus point to the origin; every weight times fw.
     const E fw = foc[0];
@@ -163,7 +170,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
     Dir(foc, obs, t.data());
     Dir(foc, upp, towards_up.data());
     Low::V3::Orthize(towards_up.data(), t.data(), s.data());
-    if (!(Low::V3::NormSqr(s.data()) >= kLineOfSightLimit)) return fail(kPerspSites.line_of_sight);
+    if (!(Low::V3::NormSqr(s.data()) >= kLineOfSightLimit)) return fail(kPerspChecks.line_of_sight);
     Low::V3::Dir(s.data(), s.data());
     Low::X3::Cross(s.data(), t.data(), st.data());
     Low::V3::Dir(st.data(), r.data());
@@ -247,7 +254,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
   }
 
   // A failed precondition: report it from this module and compute nothing more.
-  static void fail(int site) noexcept { frame::report_fault<M>(site, PLUMB_FAULT_ASSERTION); }
+  static void fail(const frame::Check& check) noexcept { frame::report_fault<M>(check); }
 
   using Common::dir;
   using Common::inv;

@@ -83,8 +83,8 @@ struct MatrixBody {
   // The sites of the reports of the order-6 Inv and Adj (fault codes 0x660
   // and 0x6E0). Like every site they are part of the boundary, fixed when the
   // codes were first published (docs/binary-boundary.md lists every code).
-  static constexpr int kInvSite = 102;
-  static constexpr int kAdjSite = 110;
+  static constexpr frame::Check kNoInverse{102, "Inv", "order 6 has no inverse in this interface: every call is a fault"};
+  static constexpr frame::Check kNoAdjugate{110, "Adj", "order 6 has no adjugate in this interface: every call is a fault"};
 
   using Elements = std::array<E, N * N>;
   using Row = std::array<E, N>;
@@ -95,14 +95,14 @@ struct MatrixBody {
   static void Identity(E* r) noexcept { copy_out(M::own().constants.identity, r); }
 
   static double Get(const E* m, uint8_t i, uint8_t j) noexcept {
-    if (!frame::index_in_range<M>(i, N, kGetEntry) || !frame::index_in_range<M>(j, N, kGetEntry)) {
+    if (!frame::index_in_range<M, N, true>(i, kGetEntry, "Get") || !frame::index_in_range<M, N, true>(j, kGetEntry, "Get")) {
       return kFaultNaN;
     }
     return widen(m[N * i + j]);
   }
 
   static void Set(E* a, uint8_t i, uint8_t j, double x) noexcept {
-    if (!frame::index_in_range<M>(i, N, kSetEntry) || !frame::index_in_range<M>(j, N, kSetEntry)) {
+    if (!frame::index_in_range<M, N, true>(i, kSetEntry, "Set") || !frame::index_in_range<M, N, true>(j, kSetEntry, "Set")) {
       return;
     }
     a[N * i + j] = store<E>(x);
@@ -165,7 +165,7 @@ struct MatrixBody {
     if constexpr (kGeneric) {
       (void)m;
       (void)r;
-      frame::report_fault<M>(kInvSite, PLUMB_FAULT_ASSERTION);
+      frame::report_fault<M>(kNoInverse);
     } else {
       // The signed minors in double, each divided by d and rounded once:
       // no rounding of the adjugate before the division.
@@ -180,7 +180,7 @@ struct MatrixBody {
     if constexpr (kGeneric) {
       (void)m;
       (void)r;
-      frame::report_fault<M>(kAdjSite, PLUMB_FAULT_ASSERTION);
+      frame::report_fault<M>(kNoAdjugate);
     } else if constexpr (N == 2) {
       // Sign changes only, on the elements in their own precision: the
       // result holds exactly the input values.

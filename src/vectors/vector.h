@@ -183,19 +183,19 @@ struct VectorBody {
   }
 
   static void Axis(uint8_t i, E* r) noexcept {
-    if (!frame::index_in_range<M>(i, n, kAxisEntry)) return;
+    if (!frame::index_in_range<M, n>(i, kAxisEntry, "Axis")) return;
     T v{};
     v[i] = E{1};
     copy_out(v, r);
   }
 
   static double Get(const E* a, uint8_t i) noexcept {
-    if (!frame::index_in_range<M>(i, n, kGetEntry)) return kFaultNaN;
+    if (!frame::index_in_range<M, n>(i, kGetEntry, "Get")) return kFaultNaN;
     return widen(a[i]);
   }
 
   static void Set(E* a, uint8_t i, double x) noexcept {
-    if (!frame::index_in_range<M>(i, n, kSetEntry)) return;
+    if (!frame::index_in_range<M, n>(i, kSetEntry, "Set")) return;
     a[i] = store<E>(x);
   }
 
