@@ -116,6 +116,48 @@ std::vector<std::array<std::size_t, 2>> Mesh::edges() const {
   return edges;
 }
 
+std::vector<bool> Mesh::closed_faces() const {
+  // The sides of the faces, sorted by the edge they lie on: an edge of a
+  // closed part holds two sides of opposite directions, which join their
+  // faces; any other edge leaves its faces' parts open.
+  struct Side {
+    std::size_t a, b, face;
+    bool forward;  // the face runs from a to b, a < b
+  };
+  std::vector<Side> sides;
+  sides.reserve(corners.size());
+  for (std::size_t f = 0; f < faces(); ++f) {
+    const std::size_t first = face_start[f], n = face_start[f + 1] - first;
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t u = corners[first + j], v = corners[first + (j + 1) % n];
+      if (u != v) sides.push_back({std::min(u, v), std::max(u, v), f, u < v});
+    }
+  }
+  std::sort(sides.begin(), sides.end(), [](const Side& x, const Side& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  std::vector<std::size_t> parent(faces());
+  for (std::size_t f = 0; f < parent.size(); ++f) parent[f] = f;
+  auto root = [&](std::size_t f) {
+    while (parent[f] != f) f = parent[f] = parent[parent[f]];
+    return f;
+  };
+  std::vector<bool> open(faces(), false);
+  for (std::size_t i = 0; i < sides.size();) {
+    std::size_t j = i + 1;
+    while (j < sides.size() && sides[j].a == sides[i].a && sides[j].b == sides[i].b) ++j;
+    if (j - i == 2 && sides[i].forward != sides[i + 1].forward) {
+      parent[root(sides[i].face)] = root(sides[i + 1].face);
+    } else {
+      for (std::size_t k = i; k < j; ++k) open[sides[k].face] = true;
+    }
+    i = j;
+  }
+  std::vector<bool> part_open(faces(), false), closed(faces());
+  for (std::size_t f = 0; f < faces(); ++f)
+    if (open[f]) part_open[root(f)] = true;
+  for (std::size_t f = 0; f < faces(); ++f) closed[f] = !part_open[root(f)];
+  return closed;
+}
+
 namespace {
 
 // The lines of a text file, split into words, without blank lines and
