@@ -181,13 +181,18 @@ struct Reference {
     std::uint32_t id;
   };
   std::vector<Triangle> triangles;
+  std::vector<std::array<LR3::T, 2>> edges;  // the sides of the faces drawn
+  // The triangles whose boxes meet each 8 by 8 pixel bin.
+  static constexpr int kBin = 8;
+  std::vector<std::vector<std::uint32_t>> bins;
 
   // The depth of the nearest triangle at picture point (x, y), or -inf.
   double nearest(double x, double y) const {
     double best = -std::numeric_limits<double>::infinity();
-    for (const Triangle& t : triangles) {
+    const int bx = std::clamp(int(x) / kBin, 0, (width - 1) / kBin), by = std::clamp(int(y) / kBin, 0, (height - 1) / kBin);
+    for (const std::uint32_t i : bins[std::size_t(by) * std::size_t((width - 1) / kBin + 1) + std::size_t(bx)]) {
       double depth;
-      if (inside(t, x, y, depth)) best = std::max(best, depth);
+      if (inside(triangles[i], x, y, depth)) best = std::max(best, depth);
     }
     return best;
   }
@@ -206,7 +211,7 @@ struct Reference {
 
 Reference reference(const std::vector<Mesh>& scene, const View& view, const Style& style) {
   const Placement place = placement(scene, view, style);
-  Reference ref{style.width, style.height, {}, {}, {}};
+  Reference ref{style.width, style.height, {}, {}, {}, {}, {}};
   std::uint32_t number = 0;
   for (const Mesh& mesh : scene) {
     const std::vector<bool> closed = mesh.closed_faces();
@@ -227,6 +232,7 @@ Reference reference(const std::vector<Mesh>& scene, const View& view, const Styl
         area2 += (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
       }
       if (area2 >= 0 && closed[f]) continue;
+      for (std::size_t j = 0; j < k; ++j) ref.edges.push_back({at[mesh.corners[first + j]], at[mesh.corners[first + (j + 1) % k]]});
       for (std::size_t j = 1; j + 1 < k; ++j)
         ref.triangles.push_back(
             {{at[mesh.corners[first]], at[mesh.corners[first + j]], at[mesh.corners[first + j + 1]]}, number});
@@ -234,9 +240,15 @@ Reference reference(const std::vector<Mesh>& scene, const View& view, const Styl
   }
   ref.id.assign(std::size_t(ref.width) * std::size_t(ref.height), 0);
   ref.z.assign(ref.id.size(), -std::numeric_limits<double>::infinity());
-  for (const Reference::Triangle& t : ref.triangles) {
+  const int bins_x = (ref.width - 1) / Reference::kBin + 1, bins_y = (ref.height - 1) / Reference::kBin + 1;
+  ref.bins.resize(std::size_t(bins_x) * std::size_t(bins_y));
+  for (std::uint32_t n = 0; n < ref.triangles.size(); ++n) {
+    const Reference::Triangle& t = ref.triangles[n];
     double lo_x = 1e300, lo_y = 1e300, hi_x = -1e300, hi_y = -1e300;
     for (const LR3::T& c : t.c) lo_x = std::min(lo_x, c[0]), hi_x = std::max(hi_x, c[0]), lo_y = std::min(lo_y, c[1]), hi_y = std::max(hi_y, c[1]);
+    for (int by = std::max(0, int(lo_y) / Reference::kBin); by <= std::min(bins_y - 1, int(hi_y) / Reference::kBin); ++by)
+      for (int bx = std::max(0, int(lo_x) / Reference::kBin); bx <= std::min(bins_x - 1, int(hi_x) / Reference::kBin); ++bx)
+        ref.bins[std::size_t(by) * std::size_t(bins_x) + std::size_t(bx)].push_back(n);
     for (int py = std::max(0, int(std::floor(lo_y))); py < std::min(ref.height, int(std::ceil(hi_y)) + 1); ++py)
       for (int px = std::max(0, int(std::floor(lo_x))); px < std::min(ref.width, int(std::ceil(hi_x)) + 1); ++px) {
         double z;
@@ -319,6 +331,76 @@ TEST_P(Pictures, FilledShowsTheNearestFace) {
     }
   EXPECT_EQ(wrong, 0u) << s.name << ": " << wrong << " of " << compared << " pixels wrong, the first " << first;
   EXPECT_GT(compared, std::size_t(r.width) * std::size_t(r.height) / 4) << "too few pixels away from edges";
+}
+
+// Hidden lines: the sides of the faces drawn, where no face is nearer, are
+// drawn; where one is, they are not. Both are looked for away from the
+// places along a side where it passes behind something, and a hidden part
+// only away from every visible side.
+TEST_P(Pictures, HiddenLinesShowWhatIsInFrontOnly) {
+  const Scene& s = GetParam();
+  const View view = view_of(s);
+  Style style;
+  style.mode = Mode::Hidden;
+  style.width = s.width, style.height = s.height;
+  style.stroke = Colour{0, 0, 0};
+  style.stroke_width = 2;
+  const std::string file = out_dir() + "/" + s.name + "_hidden.svg";
+  draw(s.meshes, view, style, file);
+  const Raster r = rasterise(file);
+  const Reference ref = reference(s.meshes, view, style);
+  double lo_z = std::numeric_limits<double>::infinity(), hi_z = -lo_z;
+  for (const auto& t : ref.triangles)
+    for (const LR3::T& c : t.c) lo_z = std::min(lo_z, c[2]), hi_z = std::max(hi_z, c[2]);
+  const double tolerance = 1e-7 * (hi_z - lo_z);
+
+  struct Sample {
+    double x, y;
+    bool visible;
+  };
+  std::vector<std::vector<Sample>> sides;
+  std::vector<std::uint8_t> near_visible(r.px.size(), 0);  // within 2.5 pixels of a visible sample
+  constexpr double kStep = 0.25;
+  for (const auto& [a, b] : ref.edges) {
+    const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const int n = std::max(1, int(length / kStep));
+    std::vector<Sample>& side = sides.emplace_back();
+    for (int i = 0; i <= n; ++i) {
+      const double t = double(i) / n;
+      const double x = a[0] + t * (b[0] - a[0]), y = a[1] + t * (b[1] - a[1]), z = a[2] + t * (b[2] - a[2]);
+      if (x < 0 || y < 0 || x >= r.width || y >= r.height) continue;
+      side.push_back({x, y, z >= ref.nearest(x, y) - tolerance});
+      if (!side.back().visible) continue;
+      for (int py = std::max(0, int(y - 2.5)); py <= std::min(r.height - 1, int(y + 2.5)); ++py)
+        for (int px = std::max(0, int(x - 2.5)); px <= std::min(r.width - 1, int(x + 2.5)); ++px)
+          near_visible[std::size_t(py) * std::size_t(r.width) + std::size_t(px)] = 1;
+    }
+  }
+  std::size_t shown = 0, hidden = 0, missing = 0, extra = 0;
+  std::string first;
+  constexpr int kAway = int(1.5 / kStep);  // samples within 1.5 pixels of a change along the side
+  for (const std::vector<Sample>& side : sides)
+    for (std::size_t i = 0; i < side.size(); ++i) {
+      bool steady = true;
+      for (std::size_t j = i >= kAway ? i - kAway : 0; j < std::min(side.size(), i + kAway + 1); ++j)
+        steady = steady && side[j].visible == side[i].visible;
+      if (!steady) continue;
+      const int x = int(side[i].x), y = int(side[i].y);
+      if (side[i].visible) {
+        ++shown;
+        bool drawn = false;
+        for (int py = std::max(0, y - 1); py <= std::min(r.height - 1, y + 1); ++py)
+          for (int px = std::max(0, x - 1); px <= std::min(r.width - 1, x + 1); ++px) drawn = drawn || r.at(px, py) == 0;
+        if (!drawn && missing++ == 0) first = "a visible side missing at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      } else if (!near_visible[std::size_t(y) * std::size_t(r.width) + std::size_t(x)]) {
+        ++hidden;
+        if (r.at(x, y) != kWhite && extra++ == 0)
+          first = "a hidden side drawn at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  EXPECT_EQ(missing + extra, 0u) << s.name << ": " << missing << " of " << shown << " visible samples missing, " << extra
+                                 << " of " << hidden << " hidden ones drawn; " << first;
+  EXPECT_GT(shown, 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Pictures, ::testing::ValuesIn(scenes()),
