@@ -86,8 +86,8 @@ std::vector<Image> images_of(const Mesh& mesh, const View& view) {
       const std::string where = mesh.source.empty() || v >= mesh.vertex_lines.size()
                                     ? std::string()
                                     : printable(mesh.source) + ":" + std::to_string(mesh.vertex_lines[v]) + ": ";
-      throw Error(where + "the vertex " + LR3::ToText(mesh.vertices[v]) +
-                  " is too far out for this view: its image is not a finite point");
+      throw Error(where + "the view cannot map the vertex " + LR3::ToText(mesh.vertices[v]) +
+                  ": its image is not a finite point (the observer, the focus point or the mesh lie too far out)");
     }
     out.push_back(im);
   }
