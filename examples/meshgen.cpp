@@ -7,7 +7,7 @@
 // cos t - 2 cos 2t, -sin 3t); ALONG quads along the curve times AROUND
 // across it. sphere: a sphere of radius 1, ALONG meridians and AROUND - 1
 // circles of latitude between the poles. With --triangles each quad is two
-// triangles. --floor stands the mesh on a square floor face 2.5 times its
+// triangles. --floor stands the mesh on a square floor face 1.6 times its
 // width (a COFF file: the mesh orange, the floor grey). Every face turns
 // counter-clockwise seen from outside. Without -o the mesh goes to standard
 // output.

@@ -96,7 +96,7 @@ void add_floor(Mesh& mesh, const Colour& object, const Colour& floor) {
   for (const LR3::T& v : mesh.vertices)
     for (std::size_t i = 0; i < 3; ++i) lo[i] = std::min(lo[i], v[i]), hi[i] = std::max(hi[i], v[i]);
   mesh.vertex_colours.assign(mesh.vertices.size(), object);
-  const double half = 1.25 * std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  const double half = 0.8 * std::max(hi[0] - lo[0], hi[1] - lo[1]);
   const double cx = (lo[0] + hi[0]) / 2, cy = (lo[1] + hi[1]) / 2;
   const std::size_t first = mesh.vertices.size();
   for (const auto& [sx, sy] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {

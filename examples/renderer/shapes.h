@@ -23,7 +23,7 @@ Mesh tube(Curve curve, std::size_t along, std::size_t around, bool triangles);
 Mesh sphere(std::size_t around, std::size_t rings, bool triangles);
 
 // Adds a square floor face under the mesh, at the height of its lowest
-// vertex, 2.5 times as wide as the mesh and about the same centre; the mesh's
+// vertex, 1.6 times as wide as the mesh and about the same centre; the mesh's
 // vertices take the colour object, the floor's the colour floor.
 void add_floor(Mesh& mesh, const Colour& object, const Colour& floor);
 
