@@ -279,6 +279,7 @@ std::vector<Scene> scenes() {
       {"tetrahedra", {data("tetrahedra.off")}, {4, -5, 3}, {0.35, 0.2, 0.15}, 320, 240},
       {"open_box", {data("open_box.off")}, {4.5, -3, 5}, {1, 1, 0.6}, 320, 240},
       {"sphere", {sphere(24, 12, false)}, {3, -4, 2}, {0, 0, 0}, 320, 240},
+      {"notched", {data("notched.obj")}, {6, -5, 6}, {2, 2, 0}, 320, 240},
       {"knot", {tube(Curve::Knot, 160, 14, false)}, {3, -5, 9}, {0, 0, 0}, 640, 420},
   };
 }
