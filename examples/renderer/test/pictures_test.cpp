@@ -21,6 +21,7 @@
 #include "renderer/draw.h"
 #include "renderer/scene.h"
 #include "renderer/shapes.h"
+#include "renderer/visibility.h"
 
 namespace {
 
@@ -406,5 +407,80 @@ TEST_P(Pictures, HiddenLinesShowWhatIsInFrontOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Pictures, ::testing::ValuesIn(scenes()),
                          [](const ::testing::TestParamInfo<Scene>& scene) { return scene.param.name; });
+
+// ---- the parts of a mesh that are closed -------------------------------------------
+
+Mesh faces_of(const std::vector<std::vector<std::size_t>>& faces) {
+  Mesh m;
+  std::size_t largest = 0;
+  for (const auto& f : faces)
+    for (const std::size_t v : f) largest = std::max(largest, v);
+  m.vertices.assign(largest + 1, LR3::T{0, 0, 0});
+  for (const auto& f : faces) m.add_face(f);
+  return m;
+}
+
+TEST(ClosedFaces, APartIsClosedWhenEachEdgeJoinsTwoFacesRunningOppositeWays) {
+  // The tetrahedron 0 1 2 3, counter-clockwise from outside.
+  const std::vector<std::vector<std::size_t>> tetrahedron{{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+  auto with = [&](std::vector<std::vector<std::size_t>> more) {
+    std::vector<std::vector<std::size_t>> all = tetrahedron;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::size_t>> faces;
+    std::vector<bool> closed;
+  } cases[] = {
+      {"a tetrahedron", tetrahedron, {true, true, true, true}},
+      {"one face missing", {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}}, {false, false, false}},
+      {"one face turned over", {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}}, {false, false, false, false}},
+      {"and a floor apart", with({{4, 5, 6, 7}}), {true, true, true, true, false}},
+      {"and a fin on an edge (three faces there)", with({{0, 1, 4}}), {false, false, false, false, false}},
+      {"and a second tetrahedron, open", with({{4, 6, 5}, {4, 5, 7}, {5, 6, 7}}), {true, true, true, true, false, false, false}},
+      {"a face with a repeated corner", {{0, 2, 1}, {0, 1, 3}, {1, 2, 3, 3}, {0, 3, 2}}, {true, true, true, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(faces_of(c.faces).closed_faces(), c.closed) << c.what;
+}
+
+// ---- lines among the faces ------------------------------------------------------------
+
+// A segment that passes through a square is cut where it does: the piece
+// behind is painted before the square, the piece in front after it.
+TEST(Visibility, ASegmentThroughAFaceIsCutAtIt) {
+  Visibility vis;
+  vis.add_polygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, 0);
+  vis.add_segment({-2, 0.5, -1}, {2, 0.5, 1}, 1);
+  vis.solve(-10, -10, 10, 10);
+  ASSERT_EQ(vis.size(), 3u);
+  EXPECT_EQ(vis.piece(0).item, 1u);
+  EXPECT_EQ(vis.piece(1).item, 0u);
+  EXPECT_EQ(vis.piece(2).item, 1u);
+  for (const std::size_t i : {0u, 2u}) {
+    const Visibility::Piece p = vis.piece(i);
+    ASSERT_EQ(p.count, 2u);
+    const double far = std::min(p.corners[0][2], p.corners[1][2]), near = std::max(p.corners[0][2], p.corners[1][2]);
+    if (i == 0) EXPECT_TRUE(far == -1 && near == 0) << far << " " << near;
+    else EXPECT_TRUE(far == 0 && near == 1) << far << " " << near;
+  }
+  EXPECT_EQ(vis.stats().cut, 1u);
+}
+
+// A segment beside the square, or wholly in front of it, is not cut; nor is
+// a face outside the window painted.
+TEST(Visibility, WhatNeedsNoCutIsNotCut) {
+  Visibility vis;
+  vis.add_polygon({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, 0);
+  vis.add_segment({-2, 3, -1}, {2, 3, 1}, 1);     // beside it in the picture
+  vis.add_segment({-2, 0, 0.5}, {2, 0, 1}, 2);    // in front of it
+  vis.add_polygon({{20, 20, 0}, {21, 20, 0}, {21, 21, 0}}, 3);  // out of the window
+  vis.solve(-10, -10, 10, 10);
+  ASSERT_EQ(vis.size(), 3u);
+  EXPECT_EQ(vis.stats().cut, 0u);
+  std::vector<std::size_t> items;
+  for (std::size_t i = 0; i < vis.size(); ++i) items.push_back(vis.piece(i).item);
+  EXPECT_LT(std::find(items.begin(), items.end(), 0) - items.begin(), std::find(items.begin(), items.end(), 2) - items.begin());
+}
 
 }  // namespace
