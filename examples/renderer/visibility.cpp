@@ -55,6 +55,21 @@ Visibility::Piece Visibility::piece(std::size_t i) const {
   return {pts_.data() + p.first, own_.data() + p.first, p.count, p.item};
 }
 
+std::uint32_t Visibility::column(double x) const {
+  return static_cast<std::uint32_t>(std::clamp(std::floor((x - grid_x_) / cell_), 0.0, double(cols_ - 1)));
+}
+std::uint32_t Visibility::row(double y) const {
+  return static_cast<std::uint32_t>(std::clamp(std::floor((y - grid_y_) / cell_), 0.0, double(rows_ - 1)));
+}
+
+// Side i of a convex polygon: its outward normal n (not of unit length) and
+// the tolerance of n . (v - p) for a point v, p the side's first corner.
+void Visibility::outward(const Part& a, std::uint32_t i, double& nx, double& ny, double& tol) const {
+  const LR3::T &p = pts_[a.first + i], &q = pts_[a.first + (i + 1) % a.count];
+  nx = a.turn * (q[1] - p[1]), ny = -a.turn * (q[0] - p[0]);
+  tol = eps_ * l1(nx, ny);
+}
+
 double Visibility::distance(const LR3::T& c, const HLR3::Plane& p) const {
   return LR4::Dot(LR4::T{1, c[0], c[1], c[2]}, p.f);  // the point (1, c) against the plane
 }
@@ -198,9 +213,9 @@ bool Visibility::outside_an_edge(const Part& a, const Part& b) const {
     return left || right;
   }
   for (std::uint32_t i = 0; i < a.count; ++i) {
-    const LR3::T &p = pa[i], &q = pa[(i + 1) % a.count];
-    const double nx = a.turn * (q[1] - p[1]), ny = -a.turn * (q[0] - p[0]);  // outwards
-    const double tol = eps_ * l1(nx, ny);
+    const LR3::T& p = pa[i];
+    double nx, ny, tol;
+    outward(a, i, nx, ny, tol);
     bool out = true;
     for (std::uint32_t j = 0; j < b.count && out; ++j) out = nx * (pb[j][0] - p[0]) + ny * (pb[j][1] - p[1]) >= -tol;
     if (out) return true;
@@ -239,9 +254,9 @@ Visibility::Order Visibility::order_pair(std::uint32_t ia, std::uint32_t ib) con
   std::vector<P2> region, next;
   for (std::uint32_t j = 0; j < a.count; ++j) region.push_back({pts_[a.first + j][0], pts_[a.first + j][1]});
   for (std::uint32_t i = 0; i < b.count && region.size() >= 3; ++i) {
-    const LR3::T &p = pts_[b.first + i], &q = pts_[b.first + (i + 1) % b.count];
-    const double nx = b.turn * (q[1] - p[1]), ny = -b.turn * (q[0] - p[0]);
-    const double tol = eps_ * l1(nx, ny);
+    const LR3::T& p = pts_[b.first + i];
+    double nx, ny, tol;
+    outward(b, i, nx, ny, tol);
     auto out = [&](const P2& v) { return nx * (v[0] - p[0]) + ny * (v[1] - p[1]) - tol; };
     next.clear();
     for (std::size_t j = 0; j < region.size(); ++j) {
@@ -271,18 +286,12 @@ Visibility::Order Visibility::order_pair(std::uint32_t ia, std::uint32_t ib) con
 // Each segment against the polygons its shadow meets: where it passes
 // through the plane of one over the overlap, it is cut there, and its
 // pieces are ordered instead.
-void Visibility::order_segments(std::vector<std::uint32_t>& segments, std::vector<std::uint32_t>& cell_start,
-                                std::vector<std::uint32_t>& cell_parts) {
+void Visibility::order_segments(std::vector<std::uint32_t>& segments, const std::vector<std::uint32_t>& cell_start,
+                                const std::vector<std::uint32_t>& cell_parts) {
   std::vector<std::uint32_t> seen(parts_.size(), kNone);
   std::vector<std::pair<double, std::uint32_t>> cuts;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
   std::vector<std::uint32_t> done;
-  auto col = [&](double x) {
-    return static_cast<std::uint32_t>(std::clamp(std::floor((x - grid_x_) / cell_), 0.0, double(cols_ - 1)));
-  };
-  auto row = [&](double y) {
-    return static_cast<std::uint32_t>(std::clamp(std::floor((y - grid_y_) / cell_), 0.0, double(rows_ - 1)));
-  };
   for (std::size_t n = 0; n < segments.size(); ++n) {
     const std::uint32_t s = segments[n];
     // The pieces of a cut, made in this loop, are not cut again: what their
@@ -292,7 +301,7 @@ void Visibility::order_segments(std::vector<std::uint32_t>& segments, std::vecto
     const LR3::T a = pts_[seg.first], b = pts_[seg.first + 1];
     cuts.clear(), found.clear();
     for (std::uint32_t y = row(seg.lo_y); y <= row(seg.hi_y); ++y)
-      for (std::uint32_t x = col(seg.lo_x); x <= col(seg.hi_x); ++x) {
+      for (std::uint32_t x = column(seg.lo_x); x <= column(seg.hi_x); ++x) {
         const std::uint32_t cell = y * cols_ + x;
         for (std::uint32_t e = cell_start[cell]; e < cell_start[cell + 1]; ++e) {
           const std::uint32_t j = cell_parts[e];
@@ -303,9 +312,9 @@ void Visibility::order_segments(std::vector<std::uint32_t>& segments, std::vecto
           // The part of the segment over the polygon's shadow, t0 <= t <= t1.
           double t0 = 0, t1 = 1;
           for (std::uint32_t i = 0; i < f.count && t0 <= t1; ++i) {
-            const LR3::T &p = pts_[f.first + i], &q = pts_[f.first + (i + 1) % f.count];
-            const double nx = f.turn * (q[1] - p[1]), ny = -f.turn * (q[0] - p[0]);
-            const double tol = eps_ * l1(nx, ny);
+            const LR3::T& p = pts_[f.first + i];
+            double nx, ny, tol;
+            outward(f, i, nx, ny, tol);
             const double at = nx * (a[0] - p[0]) + ny * (a[1] - p[1]) - tol;
             const double along = nx * (b[0] - a[0]) + ny * (b[1] - a[1]);
             if (along == 0) {
@@ -540,17 +549,11 @@ void Visibility::solve(double lo_x, double lo_y, double hi_x, double hi_y) {
     if (double(cols_) * double(rows_) <= 4.0 * double(polygons.size()) + 64) break;
     cell_ *= 1.5;
   }
-  auto col = [&](double x) {
-    return static_cast<std::uint32_t>(std::clamp(std::floor((x - grid_x_) / cell_), 0.0, double(cols_ - 1)));
-  };
-  auto row = [&](double y) {
-    return static_cast<std::uint32_t>(std::clamp(std::floor((y - grid_y_) / cell_), 0.0, double(rows_ - 1)));
-  };
   std::vector<std::uint32_t> cell_start(std::size_t(cols_) * rows_ + 1, 0), cell_parts;
   for (const std::uint32_t i : polygons) {
     const Part& p = parts_[i];
     for (std::uint32_t y = row(p.lo_y); y <= row(p.hi_y); ++y)
-      for (std::uint32_t x = col(p.lo_x); x <= col(p.hi_x); ++x) ++cell_start[y * cols_ + x + 1];
+      for (std::uint32_t x = column(p.lo_x); x <= column(p.hi_x); ++x) ++cell_start[y * cols_ + x + 1];
   }
   for (std::size_t c = 1; c < cell_start.size(); ++c) cell_start[c] += cell_start[c - 1];
   cell_parts.resize(cell_start.back());
@@ -559,7 +562,7 @@ void Visibility::solve(double lo_x, double lo_y, double hi_x, double hi_y) {
     for (const std::uint32_t i : polygons) {
       const Part& p = parts_[i];
       for (std::uint32_t y = row(p.lo_y); y <= row(p.hi_y); ++y)
-        for (std::uint32_t x = col(p.lo_x); x <= col(p.hi_x); ++x) cell_parts[fill[y * cols_ + x]++] = i;
+        for (std::uint32_t x = column(p.lo_x); x <= column(p.hi_x); ++x) cell_parts[fill[y * cols_ + x]++] = i;
     }
   }
 
@@ -573,7 +576,7 @@ void Visibility::solve(double lo_x, double lo_y, double hi_x, double hi_y) {
           const std::uint32_t i = cell_parts[e], j = cell_parts[g];
           const Part &a = parts_[i], &b = parts_[j];
           if (a.lo_x > b.hi_x || b.lo_x > a.hi_x || a.lo_y > b.hi_y || b.lo_y > a.hi_y) continue;
-          if (col(std::max(a.lo_x, b.lo_x)) != x || row(std::max(a.lo_y, b.lo_y)) != y) continue;
+          if (column(std::max(a.lo_x, b.lo_x)) != x || row(std::max(a.lo_y, b.lo_y)) != y) continue;
           switch (order_pair(i, j)) {
             case Order::None: continue;
             case Order::FirstBehind: edges_.push_back({i, j}); break;

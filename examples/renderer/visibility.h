@@ -84,8 +84,11 @@ class Visibility {
   Order order_pair(std::uint32_t a, std::uint32_t b) const;
   double distance(const LR3::T& c, const HLR3::Plane& p) const;
   int side(double d) const { return d > eps_ ? 1 : d < -eps_ ? -1 : 0; }
-  void order_segments(std::vector<std::uint32_t>& segments, std::vector<std::uint32_t>& cell_start,
-                      std::vector<std::uint32_t>& cell_parts);
+  void order_segments(std::vector<std::uint32_t>& segments, const std::vector<std::uint32_t>& cell_start,
+                      const std::vector<std::uint32_t>& cell_parts);
+  std::uint32_t column(double x) const;  // of the grid's cell
+  std::uint32_t row(double y) const;
+  void outward(const Part& a, std::uint32_t i, double& nx, double& ny, double& tol) const;
   void split(std::uint32_t i, const HLR3::Plane& p, std::uint32_t& behind, std::uint32_t& in_front);
   void partition(std::vector<std::uint32_t> group);
 

@@ -302,13 +302,18 @@ std::string out_dir() {
 
 class Pictures : public ::testing::TestWithParam<Scene> {};
 
+Style style_of(const Scene& s, Mode mode) {
+  Style style;
+  style.mode = mode;
+  style.width = s.width, style.height = s.height;
+  return style;
+}
+
 // Filled: the face seen at each pixel is the nearest.
 TEST_P(Pictures, FilledShowsTheNearestFace) {
   const Scene& s = GetParam();
   const View view = view_of(s);
-  Style style;
-  style.mode = Mode::Filled;
-  style.width = s.width, style.height = s.height;
+  Style style = style_of(s, Mode::Filled);
   style.colour_by_face = true;
   const std::string file = out_dir() + "/" + s.name + "_faces.svg";
   draw(s.meshes, view, style, file);
@@ -342,9 +347,7 @@ TEST_P(Pictures, FilledShowsTheNearestFace) {
 TEST_P(Pictures, HiddenLinesShowWhatIsInFrontOnly) {
   const Scene& s = GetParam();
   const View view = view_of(s);
-  Style style;
-  style.mode = Mode::Hidden;
-  style.width = s.width, style.height = s.height;
+  Style style = style_of(s, Mode::Hidden);
   style.stroke = Colour{0, 0, 0};
   style.stroke_width = 2;
   const std::string file = out_dir() + "/" + s.name + "_hidden.svg";
