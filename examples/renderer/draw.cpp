@@ -130,8 +130,10 @@ struct Frame {
 };
 
 // The part of the segment from p to q inside the window (in the image
-// plane), or false.
+// plane), or false. It is measured from the end nearer the origin: from an end
+// far out, the cuts would round to that end.
 bool clip(LR3::T& p, LR3::T& q, const std::array<double, 4>& w) {
+  if (LR3::LInfNorm(p) > LR3::LInfNorm(q)) return clip(q, p, w);
   double t0 = 0, t1 = 1;
   for (int axis = 0; axis < 2; ++axis) {
     const double d = q[axis] - p[axis];

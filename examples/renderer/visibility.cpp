@@ -91,13 +91,12 @@ std::uint32_t Visibility::push(const std::vector<LR3::T>& pts, const std::vector
   return static_cast<std::uint32_t>(parts_.size() - 1);
 }
 
-// A raw polygon becomes convex planar parts: as it is when it is planar and
-// convex in the image plane; cut into triangles between its corners when it
-// is not convex (ears clipped in the image plane, which a planar polygon not
-// seen edge on covers one to one); a fan of triangles when it is not planar.
-// The triangles' sides inside the polygon are not its outline.
-void Visibility::prepare_polygon(std::uint32_t raw) {
-  const Part r = raw_[raw];
+// A polygon in pieces convex in the image plane: itself when it is convex;
+// else triangles between its corners, ears cut off one by one (a planar
+// polygon not seen edge on covers the image plane one to one). The
+// triangles' sides inside the polygon are not its outline. Corners that
+// repeat the one before them are left out, and polygons of no area.
+void Visibility::convex_pieces(const Part& r, std::vector<Polygon>& out) const {
   std::vector<LR3::T> c;
   for (std::uint32_t j = 0; j < r.count; ++j) {
     const LR3::T& p = pts_[r.first + j];
@@ -106,69 +105,25 @@ void Visibility::prepare_polygon(std::uint32_t raw) {
   while (c.size() > 1 && c.back() == c.front()) c.pop_back();
   const std::size_t k = c.size();
   if (k < 3) return;
-
-  // The plane of a convex planar polygon, unit normal towards the observer;
-  // false when the points span no plane or the plane is seen edge on.
-  auto plane_of = [&](const std::vector<LR3::T>& q, HLR3::Plane& plane) {
-    std::size_t best = 0;
-    double largest = 0;
-    for (std::size_t j = 1; j + 1 < q.size(); ++j) {
-      const double a = LR3::NormSqr(LR3Extras::Cross(LR3::Sub(q[j], q[0]), LR3::Sub(q[j + 1], q[0])));
-      if (a > largest) largest = a, best = j;
-    }
-    if (best == 0 || !std::isfinite(largest)) return false;
-    plane = HLR3::PlaneFromThreePoints(HLR3::FromCartesian(q[0]), HLR3::FromCartesian(q[best]),
-                                       HLR3::FromCartesian(q[best + 1]));
-    const double length = LR3::Norm(LR3::T{plane.f[1], plane.f[2], plane.f[3]});
-    if (!(length > 0) || !std::isfinite(length)) return false;
-    plane.f = LR4::Scale((plane.f[3] < 0 ? -1.0 : 1.0) / length, plane.f);
-    return plane.f[3] >= kEdgeOn;
-  };
-  auto add = [&](const std::vector<LR3::T>& q, const std::vector<std::uint8_t>& own, const HLR3::Plane& plane) {
-    double area2 = 0;
-    for (std::size_t j = 1; j + 1 < q.size(); ++j) area2 += turn2(q[0], q[j], q[j + 1]);
-    if (area2 == 0 || !std::isfinite(area2)) return;
-    const std::uint32_t i = push(q, own, r.item);
-    parts_[i].plane = plane;
-    parts_[i].turn = area2 > 0 ? 1 : -1;
-  };
-  // The triangle of corners a, b, d, its sides own where they are sides of
-  // the polygon.
-  auto triangle = [&](std::size_t a, std::size_t b, std::size_t d, const HLR3::Plane* plane) {
-    const std::vector<LR3::T> q{c[a], c[b], c[d]};
-    auto outline = [&](std::size_t u, std::size_t v) { return std::uint8_t(v == (u + 1) % k ? 1 : 0); };
-    const std::vector<std::uint8_t> own{outline(a, b), outline(b, d), outline(d, a)};
-    HLR3::Plane own_plane;
-    if (plane) add(q, own, *plane);
-    else if (plane_of(q, own_plane)) add(q, own, own_plane);
-  };
-
-  HLR3::Plane plane;
-  if (!plane_of(c, plane)) {
-    // Seen edge on, or no plane through the first corners: a fan, each
-    // triangle judged on its own, when the polygon is not flat.
-    if (k > 3)
-      for (std::size_t j = 1; j + 1 < k; ++j) triangle(0, j, j + 1, nullptr);
-    return;
-  }
-  for (const LR3::T& p : c)
-    if (std::abs(distance(p, plane)) > kFlat / kRelativeTolerance * eps_) {
-      for (std::size_t j = 1; j + 1 < k; ++j) triangle(0, j, j + 1, nullptr);
-      return;
-    }
-  double area2 = 0;
+  double area2 = 0, lo_x = c[0][0], hi_x = lo_x, lo_y = c[0][1], hi_y = lo_y;
   for (std::size_t j = 1; j + 1 < k; ++j) area2 += turn2(c[0], c[j], c[j + 1]);
-  const double turn = area2 > 0 ? 1 : -1;
+  if (area2 == 0 || !std::isfinite(area2)) return;
+  for (const LR3::T& p : c) lo_x = std::min(lo_x, p[0]), hi_x = std::max(hi_x, p[0]), lo_y = std::min(lo_y, p[1]), hi_y = std::max(hi_y, p[1]);
+  const double turn = area2 > 0 ? 1 : -1, eps = kRelativeTolerance * std::max(hi_x - lo_x, hi_y - lo_y);
   bool convex = true;
   for (std::size_t j = 0; j < k && convex; ++j) {
     const LR3::T &a = c[j], &b = c[(j + 1) % k], &d = c[(j + 2) % k];
-    const double tol = eps_ * (l1(b[0] - a[0], b[1] - a[1]) + l1(d[0] - b[0], d[1] - b[1]));
+    const double tol = eps * (l1(b[0] - a[0], b[1] - a[1]) + l1(d[0] - b[0], d[1] - b[1]));
     convex = turn * turn2(a, b, d) >= -tol;
   }
   if (convex) {
-    add(c, std::vector<std::uint8_t>(k, 1), plane);
+    out.push_back({c, std::vector<std::uint8_t>(k, 1)});
     return;
   }
+  auto triangle = [&](std::size_t a, std::size_t b, std::size_t d) {
+    auto outline = [&](std::size_t u, std::size_t v) { return std::uint8_t(v == (u + 1) % k ? 1 : 0); };
+    out.push_back({{c[a], c[b], c[d]}, {outline(a, b), outline(b, d), outline(d, a)}});
+  };
   // Ears: a corner that turns the polygon's way, whose triangle holds no
   // other corner, is cut off, until three are left.
   std::vector<std::size_t> left(k);
@@ -189,13 +144,56 @@ void Visibility::prepare_polygon(std::uint32_t raw) {
         }
       }
       if (!empty) continue;
-      triangle(a, b, d, &plane);
+      triangle(a, b, d);
       left.erase(left.begin() + static_cast<std::ptrdiff_t>(e));
       cut = true;
     }
     if (!cut) break;  // a polygon that crosses itself: the rest as a fan
   }
-  for (std::size_t j = 1; j + 1 < left.size(); ++j) triangle(left[0], left[j], left[j + 1], &plane);
+  for (std::size_t j = 1; j + 1 < left.size(); ++j) triangle(left[0], left[j], left[j + 1]);
+}
+
+// A convex polygon becomes parts with their planes: as it is when it is
+// planar, else a fan of triangles, each judged on its own. What is seen edge
+// on is left out.
+void Visibility::prepare_convex(const Polygon& q, std::size_t item) {
+  // The plane of the fan triangle of largest area, unit normal towards the
+  // observer; false when the points span no plane or it is seen edge on.
+  auto plane_of = [&](const std::vector<LR3::T>& c, HLR3::Plane& plane) {
+    std::size_t best = 0;
+    double largest = 0;
+    for (std::size_t j = 1; j + 1 < c.size(); ++j) {
+      const double a = LR3::NormSqr(LR3Extras::Cross(LR3::Sub(c[j], c[0]), LR3::Sub(c[j + 1], c[0])));
+      if (a > largest) largest = a, best = j;
+    }
+    if (best == 0 || !std::isfinite(largest)) return false;
+    plane = HLR3::PlaneFromThreePoints(HLR3::FromCartesian(c[0]), HLR3::FromCartesian(c[best]),
+                                       HLR3::FromCartesian(c[best + 1]));
+    const double length = LR3::Norm(LR3::T{plane.f[1], plane.f[2], plane.f[3]});
+    if (!(length > 0) || !std::isfinite(length)) return false;
+    plane.f = LR4::Scale((plane.f[3] < 0 ? -1.0 : 1.0) / length, plane.f);
+    return plane.f[3] >= kEdgeOn;
+  };
+  auto add = [&](const std::vector<LR3::T>& c, const std::vector<std::uint8_t>& own, const HLR3::Plane& plane) {
+    double area2 = 0;
+    for (std::size_t j = 1; j + 1 < c.size(); ++j) area2 += turn2(c[0], c[j], c[j + 1]);
+    if (area2 == 0 || !std::isfinite(area2)) return;
+    const std::uint32_t i = push(c, own, item);
+    parts_[i].plane = plane;
+    parts_[i].turn = area2 > 0 ? 1 : -1;
+  };
+  const std::size_t k = q.corners.size();
+  HLR3::Plane plane;
+  bool flat = plane_of(q.corners, plane);
+  for (std::size_t j = 0; j < k && flat; ++j) flat = std::abs(distance(q.corners[j], plane)) <= kFlat / kRelativeTolerance * eps_;
+  if (flat) {
+    add(q.corners, q.own, plane);
+    return;
+  }
+  for (std::size_t j = 1; j + 1 < k; ++j) {
+    const std::vector<LR3::T> t{q.corners[0], q.corners[j], q.corners[j + 1]};
+    if (plane_of(t, plane)) add(t, {std::uint8_t(j == 1 ? q.own[0] : 0), q.own[j], std::uint8_t(j + 2 == k ? q.own[k - 1] : 0)}, plane);
+  }
 }
 
 // Some side of a, every corner of b on its outer side (or on it).
@@ -360,49 +358,57 @@ void Visibility::order_segments(std::vector<std::uint32_t>& segments, const std:
   segments.swap(done);
 }
 
-// Cuts part i by the plane into the parts behind it and in front of it.
-void Visibility::split(std::uint32_t i, const HLR3::Plane& plane, std::uint32_t& behind, std::uint32_t& in_front) {
-  const Part p = parts_[i];
-  std::vector<LR3::T> c(pts_.begin() + p.first, pts_.begin() + p.first + p.count);
-  const std::vector<std::uint8_t> own(own_.begin() + p.first, own_.begin() + p.first + p.count);
-  std::vector<int> s(p.count);
-  for (std::uint32_t j = 0; j < p.count; ++j) s[j] = side(distance(c[j], plane));
-  auto cross = [&](std::uint32_t j, std::uint32_t k) {
+// Cuts a polygon or a segment by the plane, s the sides of its corners:
+// each side's polygon holds the corners on that side or on the plane, and the
+// points where sides cross it, computed once for both. A point's edge to the
+// next goes along a side of the polygon, or along the cut.
+void Visibility::cut(const Polygon& p, const std::vector<int>& s, const HLR3::Plane& plane, Polygon& behind,
+                     Polygon& in_front) const {
+  const std::vector<LR3::T>& c = p.corners;
+  auto cross = [&](std::size_t j, std::size_t k) {
     return HLR3::ToCartesian(HLR3::PointFromLineAndPlane(
         HLR3::LineFromTwoPoints(HLR3::FromCartesian(c[j]), HLR3::FromCartesian(c[k])), plane));
   };
-  if (p.segment()) {
+  Polygon* out[2] = {&behind, &in_front};
+  behind = {}, in_front = {};
+  if (c.size() == 2) {
     const LR3::T x = cross(0, 1);
-    const std::uint32_t first = push({c[0], x}, {1, 1}, p.item), second = push({x, c[1]}, {1, 1}, p.item);
-    behind = s[0] < 0 ? first : second, in_front = s[0] < 0 ? second : first;
+    *out[s[0] < 0 ? 0 : 1] = {{c[0], x}, {1, 1}};
+    *out[s[0] < 0 ? 1 : 0] = {{x, c[1]}, {1, 1}};
     return;
   }
-  // Each side's polygon: the corners on that side or on the plane, and the
-  // points where sides cross it, computed once for both. A point's edge to
-  // the next goes along a side of the polygon, or along the cut.
-  std::vector<LR3::T> out[2];
-  std::vector<std::uint8_t> out_own[2];
-  for (std::uint32_t j = 0; j < p.count; ++j) {
-    const std::uint32_t k = (j + 1) % p.count;
+  for (std::size_t j = 0; j < c.size(); ++j) {
+    const std::size_t k = (j + 1) % c.size();
     const bool crossing = s[j] * s[k] < 0;
     const LR3::T x = crossing ? cross(j, k) : LR3::T{};
     for (int h = 0; h < 2; ++h) {
       const int want = h == 0 ? -1 : 1;
       if (s[j] == want || s[j] == 0) {
-        out[h].push_back(c[j]);
-        out_own[h].push_back(s[k] == -want ? (s[j] == 0 ? 0 : own[j]) : own[j]);
+        out[h]->corners.push_back(c[j]);
+        out[h]->own.push_back(s[k] == -want ? (s[j] == 0 ? 0 : p.own[j]) : p.own[j]);
       }
       if (crossing) {
-        out[h].push_back(x);
-        out_own[h].push_back(s[k] == want ? own[j] : 0);
+        out[h]->corners.push_back(x);
+        out[h]->own.push_back(s[k] == want ? p.own[j] : 0);
       }
     }
   }
+}
+
+// Cuts part i by the plane into the parts behind it and in front of it.
+void Visibility::split(std::uint32_t i, const HLR3::Plane& plane, std::uint32_t& behind, std::uint32_t& in_front) {
+  const Part p = parts_[i];
+  const Polygon whole{{pts_.begin() + p.first, pts_.begin() + p.first + p.count},
+                      {own_.begin() + p.first, own_.begin() + p.first + p.count}};
+  std::vector<int> s(p.count);
+  for (std::uint32_t j = 0; j < p.count; ++j) s[j] = side(distance(whole.corners[j], plane));
+  Polygon sides[2];
+  cut(whole, s, plane, sides[0], sides[1]);
   std::uint32_t made[2];
   for (int h = 0; h < 2; ++h) {
     made[h] = kNone;
-    if (out[h].size() < 3) continue;
-    made[h] = push(out[h], out_own[h], p.item);
+    if (sides[h].corners.size() < std::min<std::size_t>(p.count, 3)) continue;
+    made[h] = push(sides[h].corners, sides[h].own, p.item);
     parts_[made[h]].plane = p.plane, parts_[made[h]].turn = p.turn;
   }
   behind = made[0], in_front = made[1];
@@ -476,60 +482,64 @@ void Visibility::partition(std::vector<std::uint32_t> group) {
 void Visibility::solve(double lo_x, double lo_y, double hi_x, double hi_y) {
   order_.clear(), parts_.clear(), edges_.clear();
   stats_ = {};
-  double lo[3], hi[3];
-  for (int i = 0; i < 3; ++i) lo[i] = std::numeric_limits<double>::infinity(), hi[i] = -lo[i];
-  for (const LR3::T& p : pts_)
-    for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
-  double extent = 0;
-  for (int i = 0; i < 3; ++i) extent = std::max(extent, hi[i] - lo[i]);
-  eps_ = kRelativeTolerance * (extent > 0 ? extent : 1);
-
-  for (std::uint32_t r = 0; r < raw_.size(); ++r) {
-    if (raw_[r].segment()) {
-      const LR3::T a = pts_[raw_[r].first], b = pts_[raw_[r].first + 1];
-      if (a[0] != b[0] || a[1] != b[1]) push({a, b}, {1, 1}, raw_[r].item);  // not seen end on
-    } else {
-      prepare_polygon(r);
+  // First everything is cut to the window, at its sides (planes through the
+  // line of sight, their positive sides inwards), with a tolerance of the
+  // window's size: what lies outside is never seen.
+  eps_ = kRelativeTolerance * std::max({hi_x - lo_x, hi_y - lo_y, std::numeric_limits<double>::min()});
+  const HLR3::Plane window[4] = {{{-lo_x, 1, 0, 0}}, {{hi_x, -1, 0, 0}}, {{-lo_y, 0, 1, 0}}, {{hi_y, 0, -1, 0}}};
+  std::vector<Polygon> kept, pieces;
+  std::vector<std::size_t> kept_items;
+  std::vector<int> s;
+  for (const Part& r : raw_) {
+    pieces.clear();
+    if (r.segment()) pieces.push_back({{pts_[r.first], pts_[r.first + 1]}, {1, 1}});
+    else convex_pieces(r, pieces);
+    for (Polygon& q : pieces) {
+      bool inside = true;
+      for (const HLR3::Plane& bound : window) {
+        s.assign(q.corners.size(), 0);
+        int least = 1, most = -1;
+        for (std::size_t j = 0; j < q.corners.size(); ++j) {
+          s[j] = side(distance(q.corners[j], bound));
+          least = std::min(least, s[j]), most = std::max(most, s[j]);
+        }
+        if (least >= 0) continue;
+        if (most <= 0) {
+          inside = false;
+          break;
+        }
+        Polygon outside, in;
+        cut(q, s, bound, outside, in);
+        q = std::move(in);
+      }
+      if (inside) kept.push_back(std::move(q)), kept_items.push_back(r.item);
     }
   }
+  // Then the tolerance of what is left.
+  double lo[3], hi[3];
+  for (int i = 0; i < 3; ++i) lo[i] = std::numeric_limits<double>::infinity(), hi[i] = -lo[i];
+  for (const Polygon& q : kept)
+    for (const LR3::T& p : q.corners)
+      for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], p[i]), hi[i] = std::max(hi[i], p[i]);
+  double extent = 0;
+  for (int i = 0; i < 3; ++i) extent = std::max(extent, hi[i] - lo[i]);
+  if (std::isfinite(extent) && extent > 0) eps_ = kRelativeTolerance * extent;
+  for (std::size_t n = 0; n < kept.size(); ++n) {
+    const Polygon& q = kept[n];
+    if (q.corners.size() != 2) prepare_convex(q, kept_items[n]);
+    else if (q.corners[0][0] != q.corners[1][0] || q.corners[0][1] != q.corners[1][1])  // not seen end on
+      push(q.corners, q.own, kept_items[n]);
+  }
 
-  // What lies in the window, cut at its sides (planes through the line of
-  // sight, their positive sides inwards).
-  const HLR3::Plane window[4] = {{{-lo_x, 1, 0, 0}}, {{hi_x, -1, 0, 0}}, {{-lo_y, 0, 1, 0}}, {{hi_y, 0, -1, 0}}};
   std::vector<std::uint32_t> polygons, segments;
   std::vector<double> sizes;
-  const std::uint32_t prepared = static_cast<std::uint32_t>(parts_.size());
-  for (std::uint32_t whole = 0; whole < prepared; ++whole) {
-    std::uint32_t i = whole;
-    {
-      const Part& p = parts_[i];
-      if (p.hi_x < lo_x || p.lo_x > hi_x || p.hi_y < lo_y || p.lo_y > hi_y) continue;
-    }
-    for (const HLR3::Plane& bound : window) {
-      const Part& p = parts_[i];
-      if (p.lo_x >= lo_x && p.hi_x <= hi_x && p.lo_y >= lo_y && p.hi_y <= hi_y) break;
-      int least = 1, most = -1;
-      for (std::uint32_t j = 0; j < p.count; ++j) {
-        const int s = side(distance(pts_[p.first + j], bound));
-        least = std::min(least, s), most = std::max(most, s);
-      }
-      if (least >= 0) continue;
-      if (most <= 0) {
-        i = kNone;
-        break;
-      }
-      std::uint32_t outside, inside;
-      split(i, bound, outside, inside);
-      i = inside;
-      if (i == kNone) break;
-    }
-    if (i == kNone) continue;
+  for (std::uint32_t i = 0; i < parts_.size(); ++i) {
     const Part& p = parts_[i];
     if (p.segment()) {
       segments.push_back(i);
     } else {
       polygons.push_back(i);
-      sizes.push_back(std::min(std::max(p.hi_x - p.lo_x, p.hi_y - p.lo_y), std::max(hi_x - lo_x, hi_y - lo_y)));
+      sizes.push_back(std::max(p.hi_x - p.lo_x, p.hi_y - p.lo_y));
     }
   }
 

@@ -77,8 +77,15 @@ class Visibility {
   };
   enum class Order { None, FirstBehind, SecondBehind, Both };
 
+  struct Polygon {
+    std::vector<LR3::T> corners;
+    std::vector<std::uint8_t> own;
+  };
   std::uint32_t push(const std::vector<LR3::T>& pts, const std::vector<std::uint8_t>& own, std::size_t item);
-  void prepare_polygon(std::uint32_t raw);
+  void convex_pieces(const Part& raw, std::vector<Polygon>& out) const;
+  void prepare_convex(const Polygon& q, std::size_t item);
+  void cut(const Polygon& p, const std::vector<int>& sides, const HLR3::Plane& plane, Polygon& behind,
+           Polygon& in_front) const;
   bool separated(const Part& a, const Part& b) const;
   bool outside_an_edge(const Part& a, const Part& b) const;
   Order order_pair(std::uint32_t a, std::uint32_t b) const;
