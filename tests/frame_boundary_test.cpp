@@ -22,6 +22,7 @@
 #include "plumb/platform.h"
 #include "support.h"
 #include "prelude.h"
+#include "elf_file.h"
 
 namespace {
 
@@ -284,35 +285,51 @@ TEST(BindingDeathTest, ATableWordThatDisagreesWithItsProcedureListIsALoudFault) 
 // ---- the dynamic symbol table of libplumb.so --------------------------------
 
 TEST(SharedLibrary, DefinesOnlyTheTablesAndDescriptorsAsData) {
-  std::ifstream in(PLUMB_LIBRARY_FILE, std::ios::binary);
-  ASSERT_TRUE(in) << PLUMB_LIBRARY_FILE;
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GE(file.size(), sizeof(Elf64_Ehdr));
-  const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(file.data());
-  ASSERT_EQ(std::memcmp(eh->e_ident, ELFMAG, SELFMAG), 0);
-  ASSERT_EQ(eh->e_ident[EI_CLASS], ELFCLASS64);
-  ASSERT_LE(eh->e_shoff + std::size_t{eh->e_shnum} * sizeof(Elf64_Shdr), file.size());
-  const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + eh->e_shoff);
+  const plumb::test::ElfFile library(PLUMB_LIBRARY_FILE);
+  ASSERT_TRUE(library.valid()) << PLUMB_LIBRARY_FILE;
   std::size_t defined = 0;
   std::set<std::string> names;
-  for (int s = 0; s < eh->e_shnum; ++s) {
-    if (sections[s].sh_type != SHT_DYNSYM) continue;
-    const Elf64_Shdr& strtab = sections[sections[s].sh_link];
-    const auto* syms = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[s].sh_offset);
-    const std::size_t count = sections[s].sh_size / sizeof(Elf64_Sym);
-    for (std::size_t i = 1; i < count; ++i) {
-      // Local symbols bind nothing (the aarch64 linker puts section symbols here).
-      if (syms[i].st_shndx == SHN_UNDEF || ELF64_ST_BIND(syms[i].st_info) == STB_LOCAL) continue;
-      const std::string name = file.data() + strtab.sh_offset + syms[i].st_name;
-      if (syms[i].st_shndx == SHN_ABS && syms[i].st_value == 0 && name == "PLUMB_1") continue;  // version
-      ++defined;
-      names.insert(name);
-      EXPECT_TRUE(name.starts_with("MI_") || name.starts_with("MM_")) << name;
-      EXPECT_EQ(ELF64_ST_TYPE(syms[i].st_info), STT_OBJECT) << name;
-    }
+  for (const auto& s : library.symbols(SHT_DYNSYM)) {
+    // Local symbols bind nothing (the aarch64 linker puts section symbols here).
+    if (!s.defined || s.bind == STB_LOCAL || s.name.empty()) continue;
+    if (s.value == 0 && s.name == "PLUMB_1") continue;  // the version node
+    ++defined;
+    names.insert(s.name);
+    EXPECT_TRUE(s.name.starts_with("MI_") || s.name.starts_with("MM_")) << s.name;
+    EXPECT_EQ(s.type, STT_OBJECT) << s.name;
   }
   EXPECT_EQ(defined, tables().size() + modules().size());
   EXPECT_TRUE(names.count("MI_R3") && names.count("MM_HLR3") && names.count("MI_LR6x6Rep"));
+}
+
+// The library reaches its own tables by its own names: no dynamic relocation
+// names a table it defines, so no client, other library or second copy that
+// binds those names elsewhere changes what the library calls. The one kind
+// that names its descriptors is the address a fault report passes, which is
+// the descriptor as the client sees it (docs/binary-boundary.md): a GOT word,
+// never a word of a table or descriptor.
+TEST(SharedLibrary, NoDynamicRelocationNamesItsOwnTables) {
+  const plumb::test::ElfFile library(PLUMB_LIBRARY_FILE);
+  ASSERT_TRUE(library.valid()) << PLUMB_LIBRARY_FILE;
+  std::set<std::string> own;
+  for (const auto& s : library.symbols(SHT_DYNSYM)) {
+    if (s.defined) own.insert(s.name.substr(0, s.name.find('@')));
+  }
+#if defined(__x86_64__)
+  constexpr uint32_t kGotWord = R_X86_64_GLOB_DAT;
+#elif defined(__aarch64__)
+  constexpr uint32_t kGotWord = R_AARCH64_GLOB_DAT;
+#endif
+  int relocations = 0;
+  for (const auto& r : library.dynamic_relocations()) {
+    ++relocations;
+    if (!own.count(r.symbol)) continue;
+    EXPECT_FALSE(r.symbol.starts_with("MI_")) << "a relocation names the library's own " << r.symbol;
+    if (r.symbol.starts_with("MM_")) {
+      EXPECT_EQ(r.type, kGotWord) << r.symbol;
+    }
+  }
+  EXPECT_GT(relocations, 0);
 }
 
 // ---- faults -------------------------------------------------------------------

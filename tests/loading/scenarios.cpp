@@ -17,6 +17,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -209,6 +210,36 @@ int main() {
   }
   std::printf("client's MI_R3: %s, %s\n", client_table == library_table ? "the library's" : "a copy in the client",
               in_relro(client_table) ? "read-only" : "writable");
+
+  // A client linked -z norelro that writes its own copies of the rotation
+  // extras changes nothing the library computes: the maps reach the rotation
+  // by their own code, never through a table by its exported name.
+  if (LOADING_NORELRO && &MI_LR2x2Extras != dlsym(first, "MI_LR2x2Extras")) {
+    double before2[18], before3[32], after2[18], after3[32];
+    const double axis[3] = {0, 0, 1};
+    MI_HLR2Maps.Rotation(0.877583, before2);
+    MI_HLR3Maps.Rotation(0.877583, axis, before3);
+    void (*const fake2)(double, double, double*) = [](double, double, double* r) {
+      for (int i = 0; i < 4; ++i) r[i] = 42;
+    };
+    void (*const fake3)(double, const double*, double, double*) = [](double, const double*, double, double* r) {
+      for (int i = 0; i < 9; ++i) r[i] = 42;
+    };
+    std::memcpy(reinterpret_cast<char*>(const_cast<plumb_Matrix2x2ExtrasTable_d*>(&MI_LR2x2Extras)) +
+                    offsetof(plumb_Matrix2x2ExtrasTable_d, Rotation),
+                &fake2, sizeof fake2);
+    std::memcpy(reinterpret_cast<char*>(const_cast<plumb_Matrix3x3ExtrasTable_d*>(&MI_LR3x3Extras)) +
+                    offsetof(plumb_Matrix3x3ExtrasTable_d, Rotation),
+                &fake3, sizeof fake3);
+    MI_HLR2Maps.Rotation(0.877583, after2);
+    MI_HLR3Maps.Rotation(0.877583, axis, after3);
+    CHECK(std::memcmp(before2, after2, sizeof before2) == 0);
+    CHECK(std::memcmp(before3, after3, sizeof before3) == 0);
+    double r[4];
+    MI_LR2x2Extras.Rotation(0.5, 1, r);
+    CHECK(r[0] == 42);  // the client's own copy calls what the client wrote
+    std::printf("the client's writable copies of the rotation extras leave the maps alone\n");
+  }
 
   // A second copy by another path, as a plugin's bundled copy is.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("plumb-copy-" + std::to_string(getpid()));
