@@ -50,7 +50,7 @@ void passing_writer_failures(const void* table, const char* operation, const cha
   }
 }
 
-// Angles and projection of vectors of any length (vectors.cpp).
+// Angles and projection of vectors of any length (angles.cpp).
 template <Element E>
 struct NGeometry {
   static double Cos(const E* a, size_t na, const E* b, size_t nb) noexcept;

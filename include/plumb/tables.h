@@ -8,8 +8,23 @@
 
 namespace plumb {
 
+// The one choice by precision of the library and its front: of two things,
+// the first serves single elements, the second double ones. by_precision
+// chooses between objects, ByElement between types.
+template <class E>
+inline constexpr bool kSingleElements = std::is_same_v<E, float>;
+
 template <class E, class F, class D>
-using ByElement = std::conditional_t<std::is_same_v<E, float>, F, D>;
+constexpr const auto& by_precision(const F& f, const D& d) noexcept {
+  if constexpr (kSingleElements<E>) {
+    return f;
+  } else {
+    return d;
+  }
+}
+
+template <class E, class F, class D>
+using ByElement = std::conditional_t<kSingleElements<E>, F, D>;
 
 // VectorTable<E>, MatrixTable<E>, H3Table<E>, ...: every family of the
 // registry, and the outside services.
@@ -24,17 +39,6 @@ PLUMB_FAMILIES(PLUMB_FAMILY_BY_ELEMENT)
 
 // The format option of Print: one type for single elements, another for double.
 template <class E> using Fmt = ByElement<E, plumb_RealFmt, plumb_LongRealFmt>;
-
-// The one of two objects that serves the element's precision: f for single
-// elements, d for double.
-template <class E, class F, class D>
-constexpr const auto& by_precision(const F& f, const D& d) noexcept {
-  if constexpr (std::is_same_v<E, float>) {
-    return f;
-  } else {
-    return d;
-  }
-}
 
 #ifndef PLUMB_PLATFORM_BUILD
 // The interface table of table type T (VectorTable<E>, H3Table<E>, ...) and

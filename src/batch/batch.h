@@ -35,8 +35,9 @@
 #include "vectors/extras.h"
 #include "vectors/vector.h"
 
-// Every call inside a batch entry is inlined into it, so that a variant runs
-// only code compiled for its own instruction set.
+// Every call inside a batch entry is inlined into it (and it into its
+// variant's procedure, batch/variant.cpp), so that a variant runs only code
+// compiled for its own instruction set.
 #define PLUMB_BATCH_ENTRY __attribute__((flatten)) static
 
 namespace plumb::batch {
@@ -116,7 +117,7 @@ class Shared {
 
 // ---- Vectors ---------------------------------------------------------------
 
-// M: the batch module's traits (E, n, descriptor()).
+// M: the batch module's traits (E, n, descriptor_address(); frame/modules.h).
 template <class M, class Isa>
 struct VectorBatch {
   using E = typename M::E;
@@ -158,13 +159,11 @@ struct VectorBatch {
   PLUMB_BATCH_ENTRY void Dir(const E* a, std::size_t count, E* r) noexcept {
     each(count, [=](std::size_t i) { One::Dir(a + k * i, r + k * i); });
   }
-  // The cross product of the vector extras, three components only. (The
-  // `if constexpr` repeats the constraint for compilers that instantiate a
-  // constrained member in an explicit instantiation all the same.)
+  // The cross product of the vector extras, three components only.
   PLUMB_BATCH_ENTRY void Cross(const E* a, const E* b, std::size_t count, E* r) noexcept
     requires(n == 3)
   {
-    if constexpr (n == 3) each(count, [=](std::size_t i) { Extras::Cross(a + k * i, b + k * i, r + k * i); });
+    each(count, [=](std::size_t i) { Extras::Cross(a + k * i, b + k * i, r + k * i); });
   }
 };
 
