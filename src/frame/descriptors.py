@@ -61,7 +61,7 @@ FORMAT = {"f": "plumb_RealFmt", "d": "plumb_LongRealFmt"}
 RECORDS = {"_", "count", "view", "vec", "mat", "point", "line", "hmat", "pmap", "vecs", "mats", "points", "reals"}
 # What one unit may hold: procedures of plain modules, and variant procedures
 # (inlined whole, so dearer), so that every unit compiles in a few seconds.
-PART_PROCEDURES = 140
+PART_PROCEDURES = 80
 PART_VARIANTS = 45
 HEADER = [
     "// Written by src/frame/descriptors.py from include/plumb/registry.h: do not",

@@ -35,9 +35,16 @@ PLUMB_EARLY int forced_variant() noexcept {
   return -1;
 }
 
+// The choice, made afresh by each resolver (they run before any data of the
+// library could hold it): one procedure of this unit's own, reached by a
+// direct call.
+__attribute__((noinline, no_sanitize("address", "undefined"))) Variant choice() noexcept {
+  return chosen_variant(forced_variant());
+}
+
 template <class F>
 PLUMB_EARLY F* pick(F* baseline, F* avx2, F* avx512) noexcept {
-  switch (chosen_variant(forced_variant())) {
+  switch (choice()) {
     case Variant::kAvx512:
       return avx512;
     case Variant::kAvx2:
