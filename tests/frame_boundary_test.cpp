@@ -282,6 +282,23 @@ TEST(BindingDeathTest, ATableWordThatDisagreesWithItsProcedureListIsALoudFault) 
   plumb_bind_module(&MM_R3);  // the library's own lists agree with its tables
 }
 
+// The order of the tables (the battery's order, docs/binary-boundary.md): the
+// homogeneous geometry, then the matrix operations, then the maps, then the
+// batches.
+TEST(Registry, TablesComeInTheDocumentedOrder) {
+  const auto at = [](const std::string& interface) {
+    const auto& all = tables();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].interface == interface) return i;
+    }
+    return all.size();
+  };
+  EXPECT_LT(at("HLR3"), at("R2x2Ops"));
+  EXPECT_LT(at("LR6x6Ops"), at("HR2Maps"));
+  EXPECT_LT(at("HLR3Maps"), at("R2Batch"));
+  EXPECT_EQ(at("HLR3Batch"), tables().size() - 1);
+}
+
 // ---- the dynamic symbol table of libplumb.so --------------------------------
 
 TEST(SharedLibrary, DefinesOnlyTheTablesAndDescriptorsAsData) {

@@ -197,6 +197,26 @@ TYPED_TEST(Maps, FromMatrixInvertsByEliminationAndRefusesWhatHasNoInverse) {
   expect_fault<M>(0x50, [&] { M::X::FromMatrix(nan); });
 }
 
+// The single maps invert through the single service, MI_RNxN: a matrix whose
+// inverse overflows only in single is refused there, and accepted by the
+// double maps, which invert through MI_LRNxN.
+TEST(MapsFromMatrix, TheInverseIsTheServiceOfTheElementsPrecision) {
+  const float tiny = 1e-39f;  // its reciprocal exceeds FLT_MAX
+  float m[16] = {tiny, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  double wide[16];
+  for (int k = 0; k < 16; ++k) wide[k] = m[k];
+  float single_map[32];
+  double double_map[32];
+  plumb::FaultScope faults;
+  MI_HR3Maps.FromMatrix(m, single_map);
+  ASSERT_EQ(faults.count(), 1u);
+  EXPECT_EQ(faults.first()->code, 0x50);
+  faults.clear();
+  MI_HLR3Maps.FromMatrix(wide, double_map);
+  EXPECT_EQ(faults.count(), 0u);
+  EXPECT_EQ(bits(double_map[16]), bits(1.0 / static_cast<double>(tiny)));
+}
+
 TYPED_TEST(Maps, InvMapExchangesTheMatricesAndMayOverwriteItsArgument) {
   using M = TypeParam;
   auto m = M::X::Translation(cart<M>({1, 2, 3}));

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "plumb/plumb.h"
@@ -356,6 +357,32 @@ TYPED_TEST(PlatformSolve, RefusedViewsAreLeftUntouched) {
   EXPECT_EQ(t.Inv(nullptr, 0, r.view()), PLUMB_SOLVE_OK);
   EXPECT_EQ(t.Solve(m.data(), 2, nullptr, 0, r.view()), PLUMB_SOLVE_OK);
   EXPECT_TRUE(r.untouched());
+}
+
+// Where more than one status would apply, the first check that fails decides
+// (docs/services.md): nothing to compute, then the views, then the values,
+// then the working copy, then the elimination.
+TYPED_TEST(PlatformSolve, TheChecksComeInTheirOrder) {
+  using E = TypeParam;
+  const auto& t = table<E>();
+  const E nan = std::numeric_limits<E>::quiet_NaN();
+  const std::vector<E> singular_with_nan = {0, 0, nan, 0};
+  Guarded<E> r(4);
+  // n = 0 with null views: nothing to compute, nothing read.
+  EXPECT_EQ(t.Inv(nullptr, 0, nullptr), PLUMB_SOLVE_OK);
+  EXPECT_EQ(t.Solve(nullptr, 0, nullptr, 3, nullptr), PLUMB_SOLVE_OK);
+  // A refused view before any value is read: a NaN matrix with no result.
+  EXPECT_EQ(t.Inv(singular_with_nan.data(), 2, nullptr), PLUMB_SOLVE_BAD_VIEW);
+  EXPECT_TRUE(r.untouched());
+  // A non-finite element before singularity.
+  EXPECT_EQ(t.Inv(singular_with_nan.data(), 2, r.view()), PLUMB_SOLVE_NOT_FINITE);
+  // The limit of a view is in bytes: 2^60 double elements are countable, but
+  // their 2^63 bytes no object holds (the matrix is not read).
+  if constexpr (std::is_same_v<E, double>) {
+    Guarded<E> s(4);
+    EXPECT_EQ(t.Inv(singular_with_nan.data(), size_t{1} << 30, s.view()), PLUMB_SOLVE_BAD_VIEW);
+    EXPECT_TRUE(s.untouched());
+  }
 }
 
 TYPED_TEST(PlatformSolve, ResultMayOverwriteItsArguments) {
