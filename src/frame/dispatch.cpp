@@ -60,10 +60,11 @@ PLUMB_EARLY F* pick(F* baseline, F* avx2, F* avx512) noexcept {
 
 extern "C" {
 #define PLUMB_VARIANT_ENTRY(iface, entry, result, params, args) PLUMB_VARIANT_ENTRY_NAMED(iface##_##entry, result, params, args)
-#define PLUMB_VARIANT_ENTRY_NAMED(name, result, params, args)                                                  \
-  __attribute__((no_sanitize("address", "undefined"), used)) static auto* plumb_resolve_##name() noexcept { \
-    return plumb::frame::pick(&plumb_baseline_##name, &plumb_avx2_##name, &plumb_avx512_##name);          \
-  }                                                                                                        \
+#define PLUMB_VARIANT_ENTRY_NAMED(name, result, params, args)                                          \
+  using plumb_procedure_##name = result params noexcept;                                             \
+  PLUMB_HIDDEN __attribute__((no_sanitize("address", "undefined"))) plumb_procedure_##name* plumb_resolve_##name() noexcept { \
+    return plumb::frame::pick(&plumb_baseline_##name, &plumb_avx2_##name, &plumb_avx512_##name);  \
+  }                                                                                                \
   result plumb_entry_##name params noexcept __attribute__((ifunc("plumb_resolve_" #name)));
 #include "frame/variant_entries.inc"
 #undef PLUMB_VARIANT_ENTRY
