@@ -10,14 +10,10 @@
 // add, and the loops and straight-line code run independent elements side
 // by side in vector lanes, each with its own sequence of steps: the results
 // of the variants are the same bits.
-#include "batch/batch.h"
 #include "batch/isa.h"
 #include "frame/modules.h"
 #include "frame/variants.h"
-#include "homogeneous/body.h"
-#include "matrices/matrix.h"
-#include "vectors/extras.h"
-#include "vectors/vector.h"
+#include "plumb/abi.h"
 
 #if !defined(PLUMB_ISA_TAG) || !defined(PLUMB_ISA_NAME) || !defined(PLUMB_PART)
 #error "compiled by CMakeLists.txt once per variant and part"
@@ -31,4 +27,6 @@
 #define PLUMB_VARIANT_NAMED(isa, name) PLUMB_VARIANT_NAME(isa, name)
 #define PLUMB_VARIANT(name) PLUMB_VARIANT_NAMED(PLUMB_ISA_NAME, name)
 
+// The bodies of every folder with variant entries (<folder>/bodies.h), then
+// the procedures.
 #include "batch/variants.inc"

@@ -20,7 +20,8 @@ and records, the interface tables and the modules. From it this script writes:
       of, seeing declarations only;
   src/batch/variants.inc
       the procedure of each such entry, compiled once per variant
-      (src/batch/variant.cpp);
+      (src/batch/variant.cpp), after the bodies of its folder
+      (src/<folder>/bodies.h, which includes every body header of the folder);
   src/frame/parts.cmake
       how many units each subsystem's modules and the variants are compiled
       in (every unit compiles in a few seconds).
@@ -369,6 +370,8 @@ def variant_procedures(modules, parts):
         "// PLUMB_PART of batch/variant.cpp: the body's own operation, inlined whole.",
         "",
     ]
+    folders = sorted({g.body.split("::")[0] for m, g, e in variants(modules)})
+    out += ['#include "%s/bodies.h"' % f for f in folders] + [""]
     part = None
     for (m, g, e), p in zip(variants(modules), parts):
         if p != part:

@@ -2,8 +2,6 @@
 // plane), HR3 and HLR3 (space). A homogeneous module fills one table and holds
 // no constants.
 #include "frame/module.h"
-#include "homogeneous/maps.h"
-#include "homogeneous/planar.h"
-#include "homogeneous/spatial.h"
+#include "homogeneous/bodies.h"
 
 #include "homogeneous/descriptors.inc"

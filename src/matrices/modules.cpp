@@ -4,8 +4,6 @@
 // order 6 fills ten of its sixteen entries and holds no constants. Compiled in
 // parts (PLUMB_PART, CMakeLists.txt).
 #include "frame/module.h"
-#include "matrices/matrix.h"
-#include "matrices/ops.h"
-#include "matrices/rotation.h"
+#include "matrices/bodies.h"
 
 #include "matrices/descriptors.inc"

@@ -3,7 +3,6 @@
 // extras group first); the generic modules of five and six components fill
 // their vector table only. Compiled in parts (PLUMB_PART, CMakeLists.txt).
 #include "frame/module.h"
-#include "vectors/extras.h"
-#include "vectors/vector.h"
+#include "vectors/bodies.h"
 
 #include "vectors/descriptors.inc"
