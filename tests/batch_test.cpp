@@ -381,7 +381,8 @@ TEST(BatchFaultDeathTest, DefaultHookNamesTheModuleAndTheFirstFaultyElement) {
 // (the build tree's library is not stripped): the word is the variant's own
 // procedure plumb_<variant>_<interface>_<entry> (an indirect function the
 // loader resolved), a stub that jumps to it (lld makes one for an indirect
-// function whose address data holds: `jmp *slot(%rip)`), or the entry point
+// function whose address data holds, `jmp *slot(%rip)`, and gives it the
+// indirect function's name), or the entry point
 // plumb_entry_<interface>_<entry> of the constructor's choice, which jumps
 // through a constant array by the choice plumb_variant_choice. "" for a word
 // that is none of these.
@@ -400,11 +401,6 @@ Reached reached(const void* word, const std::string& name) {
   for (const char* v : variants) {
     if (library.address_of(std::string("plumb_") + v + "_" + name) == offset) return {v, true};
   }
-  if (library.address_of("plumb_entry_" + name) == offset) {
-    const auto choice = library.address_of("plumb_variant_choice");
-    if (!choice) return {"", false};
-    return {variants[*reinterpret_cast<const unsigned char*>(base + *choice)], false};
-  }
 #if defined(__x86_64__)
   const auto* code = static_cast<const unsigned char*>(word);
   if (code[0] == 0xff && code[1] == 0x25) {
@@ -415,6 +411,11 @@ Reached reached(const void* word, const std::string& name) {
     return {reached(target, name).variant, false};
   }
 #endif
+  if (library.address_of("plumb_entry_" + name) == offset) {
+    const auto choice = library.address_of("plumb_variant_choice");
+    if (!choice) return {"", false};
+    return {variants[*reinterpret_cast<const unsigned char*>(base + *choice)], false};
+  }
   return {"", false};
 }
 
