@@ -217,13 +217,14 @@ View make_view(const HLR3::Point& obs, const HLR3::Point& foc, const Up& up, con
   // A fault scope of this thread records a failed precondition instead of
   // aborting; PerspMap then leaves its result unwritten.
   std::optional<plumb::Fault> fault;
-  View view{{}, obs, std::nullopt, 0, {0, 0, 1}};
+  HLR3::PMap map;
   {
     plumb::FaultScope faults;
-    view.map = HLR3::PerspMap(obs, foc, up.point);
+    map = HLR3::PerspMap(obs, foc, up.point);
     fault = faults.first();
   }
   if (fault) throw Error("bad view: " + view_problem(*fault, obs, foc, up));
+  View view{map, obs, std::nullopt, 0, {0, 0, 1}};
 
   const LR3::T t = HLR3::Dir(foc, obs);  // unit, towards the observer
   if (obs.c[0] != 0) {

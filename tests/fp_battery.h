@@ -280,7 +280,8 @@ inline uint64_t battery_digest() { return battery_digests().every_entry; }
 
 // Recorded from the default build; every other build must agree. A change
 // of the arithmetic of any entry changes it, and must be made on purpose
-// (recorded again when the batch tables joined the registry).
-inline constexpr uint64_t kBatteryDigest = 0xad30792ae578aff8;
+// (recorded again when the batch tables joined the registry, and when the
+// quaternion tables did).
+inline constexpr uint64_t kBatteryDigest = 0x5927327cbd4f5dfe;
 
 }  // namespace plumb::test

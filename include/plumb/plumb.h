@@ -7,6 +7,7 @@
 #include "plumb/homogeneous.h"
 #include "plumb/matrices.h"
 #include "plumb/platform.h"
+#include "plumb/quaternions.h"
 #include "plumb/transforms.h"
 #include "plumb/types.h"
 #include "plumb/vectors.h"

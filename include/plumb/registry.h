@@ -162,6 +162,26 @@
   X(RotationAbout, void, (double angle, const E* axis, const E* c, E* r))      \
   X(FromMatrix, void, (const E* m, E* r))                                      \
   X(InvMap, void, (const E* m, E* r))
+/* Quaternions: four elements, the scalar part first (w, x, y, z); v and r of
+ * Rotate are 3 elements, m and r of FromRotation and ToRotation 3x3, of
+ * FromRotation4x4 and ToRotation4x4 4x4 (weight first). */
+#define PLUMB_ENTRIES_Quaternion(X, E, F)                                      \
+  X(Identity, void, (E * r))                                                   \
+  X(FromAxisAngle, void, (double angle, const E* axis, E* r))                  \
+  X(FromRotation, void, (const E* m, E* r))                                    \
+  X(ToRotation, void, (const E* a, E* r))                                      \
+  X(Mul, void, (const E* a, const E* b, E* r))                                 \
+  X(Conj, void, (const E* a, E* r))                                            \
+  X(Inv, void, (const E* a, E* r))                                             \
+  X(Dot, double, (const E* a, const E* b))                                     \
+  X(Norm, double, (const E* a))                                                \
+  X(NormSqr, double, (const E* a))                                             \
+  X(Dir, void, (const E* a, E* r))                                             \
+  X(Rotate, void, (const E* a, const E* v, E* r))                              \
+  X(Slerp, void, (const E* a, const E* b, double t, E* r))                     \
+  X(Nlerp, void, (const E* a, const E* b, double t, E* r))                     \
+  X(ToRotation4x4, void, (const E* a, E* r))                                   \
+  X(FromRotation4x4, void, (const E* m, E* r))
 /* The batches: one operation over count records at once. The arguments of
  * the single entry in its order, each per-element argument a pointer to count
  * contiguous records, a shared argument (the matrix of MapRow, the scalars of
@@ -202,13 +222,22 @@
   X(MapPoint, void, (const E* p, const E* m, size_t count, E* r))              \
   X(MapPlane, void, (const E* P, const E* m, size_t count, E* r))
 
+/* Rotate turns many vectors v by one quaternion a (shared); Slerp takes one t
+ * for every pair. */
+#define PLUMB_ENTRIES_QuaternionBatch(X, E, F)                                 \
+  X(Mul, void, (const E* a, const E* b, size_t count, E* r))                   \
+  X(Rotate, void, (const E* a, const E* v, size_t count, E* r))                \
+  X(Slerp, void, (const E* a, const E* b, double t, size_t count, E* r))       \
+  X(ToRotation, void, (const E* a, size_t count, E* r))
+
 /* Every family of the library, for both precisions: X(family). */
 #define PLUMB_FAMILIES(X)                                                      \
   X(Vector) X(Vector2Extras) X(Vector3Extras) X(Vector4Extras)                 \
   X(Matrix) X(Matrix2x2Extras) X(Matrix3x3Extras)                              \
   X(H2) X(H3)                                                                  \
   X(MatrixOps) X(H2Maps) X(H3Maps)                                             \
-  X(VectorBatch) X(MatrixBatch) X(H2Batch) X(H3Batch)
+  X(VectorBatch) X(MatrixBatch) X(H2Batch) X(H3Batch)                        \
+  X(Quaternion) X(QuaternionBatch)
 
 /* Every interface table of the library, in this order also the order of the
  * tests' battery: X(interface, family, precision f or d, name text). The
@@ -298,7 +327,11 @@
   X(HR2Batch, H2Batch, f, "HR2Batch => HomogeneousBatch") \
   X(HLR2Batch, H2Batch, d, "HLR2Batch => HomogeneousBatch") \
   X(HR3Batch, H3Batch, f, "HR3Batch => HomogeneousBatch") \
-  X(HLR3Batch, H3Batch, d, "HLR3Batch => HomogeneousBatch")
+  X(HLR3Batch, H3Batch, d, "HLR3Batch => HomogeneousBatch") \
+  X(Q, Quaternion, f, "Q => Quaternion") \
+  X(LQ, Quaternion, d, "LQ => Quaternion") \
+  X(QBatch, QuaternionBatch, f, "QBatch => QuaternionBatch") \
+  X(LQBatch, QuaternionBatch, d, "LQBatch => QuaternionBatch")
 
 /* Every module of the library, in binding order:
  *   X(module, name text, element, n, constants, group, ...)
@@ -366,6 +399,10 @@
   X(HR2Batch, "HR2Batch => HomogeneousBatch", float, 2, none, (HR2Batch, batch::Entries)) \
   X(HLR2Batch, "HLR2Batch => HomogeneousBatch", double, 2, none, (HLR2Batch, batch::Entries)) \
   X(HR3Batch, "HR3Batch => HomogeneousBatch", float, 3, none, (HR3Batch, batch::Entries)) \
-  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::Entries))
+  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::Entries)) \
+  X(Q, "Q => Quaternion", float, 4, quaternions::QuaternionConstants, (Q, quaternions::QuaternionBody)) \
+  X(LQ, "LQ => Quaternion", double, 4, quaternions::QuaternionConstants, (LQ, quaternions::QuaternionBody)) \
+  X(QBatch, "QBatch => QuaternionBatch", float, 4, none, (QBatch, batch::Entries)) \
+  X(LQBatch, "LQBatch => QuaternionBatch", double, 4, none, (LQBatch, batch::Entries))
 
 #endif

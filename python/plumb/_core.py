@@ -214,8 +214,17 @@ _SPACE = {("FromCartesian", "c"): (3,), ("ToCartesian", "r"): (3,), ("Dir", "r")
           ("InvMap", "m"): "pmap", ("InvMap", "r"): "pmap", ("PerspMap", "r"): "pmap"}
 for _op in ("MapPoint", "InvMapPoint", "MapPlane", "InvMapPlane"):
     _SPACE[(_op, "m")] = "pmap"
-# Batch entries take one of these for all elements: the matrix or map.
+# Quaternions (4,), scalar part first; the 3-vectors of Rotate and
+# FromAxisAngle; the rotation matrices (3, 3), or (4, 4) weight first.
+_QUATERNION = {("Rotate", "v"): (3,), ("Rotate", "r"): (3,), ("FromAxisAngle", "axis"): (3,),
+               ("FromRotation", "m"): (3, 3), ("ToRotation", "r"): (3, 3),
+               ("FromRotation4x4", "m"): (4, 4), ("ToRotation4x4", "r"): (4, 4)}
+# Batch entries take one of these for all elements: the matrix or map, the
+# quaternion of Rotate.
 SHARED = {(op, "m") for op in _MAPS + ("MapPoint", "InvMapPoint", "MapPlane", "InvMapPlane", "MapLine")}
+SHARED.add(("Rotate", "a"))
+# The single-precision interfaces; every other one is double.
+SINGLE = ("R", "HR", "Q")
 
 
 def family_of(list_name):
@@ -225,6 +234,8 @@ def family_of(list_name):
         return m.group(1).lower() + (" extras" if m.group(3) else ""), m.group(2)
     if list_name == "PLUMB_ENTRIES_MatrixOps":
         return "matrix ops", None
+    if list_name == "PLUMB_ENTRIES_Quaternion":
+        return "quaternion", None
     m = re.match(r"PLUMB_(?:ENTRIES_)?H([23])(Maps)?(?:_ENTRIES)?$", list_name)
     if m:
         return {"2": "plane", "3": "space"}[m.group(1)] + (" maps" if m.group(2) else ""), None
@@ -247,6 +258,8 @@ def shape_of(family, n, op, param):
         if param == "r" or (op, param) == ("InvMap", "m"):
             return (2, d, d)
         return (d, d) if param == "m" else (d - 1,)
+    if family == "quaternion":
+        return _QUATERNION.get((op, param), (4,))
     if family in ("plane", "space"):
         table, d = (_PLANE, 3) if family == "plane" else (_SPACE, 4)
         shape = table.get((op, param), (d,))
@@ -620,7 +633,7 @@ def make_function(op, pages):
     def call(*args):
         return op(*args)
 
-    precision = "single: float32 arrays" if op.iface.startswith(("R", "HR")) else "double: float64 arrays"
+    precision = "single: float32 arrays" if op.iface.startswith(SINGLE) else "double: float64 arrays"
     if pages is None:
         said, faults = op.described
     else:

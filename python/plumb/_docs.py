@@ -11,7 +11,8 @@ import re
 _PAGE_OF_FAMILY = {"vector": "vectors.md", "vector extras": "vectors.md",
                    "matrix": "matrices.md", "matrix extras": "matrices.md",
                    "plane": "homogeneous.md", "space": "homogeneous.md",
-                   "matrix ops": "transforms.md", "plane maps": "transforms.md", "space maps": "transforms.md"}
+                   "matrix ops": "transforms.md", "plane maps": "transforms.md", "space maps": "transforms.md",
+                   "quaternion": "quaternions.md"}
 
 
 def _sections(text):
@@ -55,6 +56,8 @@ def _wanted(family, iface, path):
         return top.startswith("Matrix operations")
     if family in ("plane maps", "space maps"):
         return top.startswith("Maps from their parts")
+    if family == "quaternion":
+        return top != "Batches"
     if family == "plane":
         return top in ("Records", "Faults") or top.startswith("The plane")
     return top in ("Records", "Faults", "The perspective map") or top.startswith("Space")
