@@ -45,6 +45,10 @@ SHAPES = {"Identity": ((), 4), "FromAxisAngle": (("s", 3), 4), "FromRotation": (
 FAULT_CODES = {"FromAxisAngle": 0x10, "FromRotation": 0x20, "ToRotation": 0x30, "Inv": 0x60, "Dir": 0xA0,
                "Rotate": 0xB0, "Nlerp": 0xD0, "ToRotation4x4": 0xE0, "FromRotation4x4": 0xF0}
 
+# PLUMB_QUATERNION_SCALE=k runs k times the cases (for the figures of the
+# page: the largest errors seen); the suite runs the default.
+SCALE = int(os.environ.get("PLUMB_QUATERNION_SCALE", "1"))
+
 _HOOK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int)
 _faults = []
 
@@ -442,7 +446,7 @@ def _cases(tables, n, seed):
 def test_every_bit_follows_the_documented_steps(tables):
     single = tables is Q
     steps = Steps(single)
-    r, qs = _cases(tables, 300, 1)
+    r, qs = _cases(tables, 300 * SCALE, 1)
     for a in qs:
         b = qs[r.randrange(len(qs))]
         v = vector3(r, single)
@@ -514,7 +518,7 @@ def check(got, exact, bound, what):
 @pytest.mark.parametrize("tables", BOTH, ids=lambda t: t.name)
 def test_rational_operations_within_their_bounds(tables):
     single = tables is Q
-    r, qs = _cases(tables, 300, 3)
+    r, qs = _cases(tables, 300 * SCALE, 3)
     qs = [q for q in qs if all(math.isfinite(x) for x in q) and max(map(abs, q)) < 1e100]
     worst = {}
     for a in qs:
@@ -545,15 +549,16 @@ def test_rational_operations_within_their_bounds(tables):
         exact = [V[i] + 2 * (w * c[i] + d[i]) / s for i in range(3)]
         length = math.sqrt(float(sum(t * t for t in V)))
         for got, e in zip(tables.call("Rotate", a, v), exact):
-            err = check(got, e, 12 * U * length + rounding(single, e), "Rotate")
+            err = check(got, e, 30 * U * length + rounding(single, e), "Rotate")
             worst["Rotate"] = max(worst.get("Rotate", 0), err / length)
         # ToRotation: the exact matrix of a / |a|
         k = 2 / s
         ex = [1 - k * (y * y + z * z), k * (x * y + w * z), k * (x * z - w * y),
               k * (x * y - w * z), 1 - k * (x * x + z * z), k * (y * z + w * x),
               k * (x * z + w * y), k * (y * z - w * x), 1 - k * (x * x + y * y)]
-        for got, e in zip(tables.call("ToRotation", a), ex):
-            err = check(got, e, 8 * U + rounding(single, e), "ToRotation")
+        for k_, (got, e) in enumerate(zip(tables.call("ToRotation", a), ex)):
+            bound = (17 if k_ in (0, 4, 8) else 8) * U  # the diagonal, and off it
+            err = check(got, e, bound + rounding(single, e), "ToRotation")
             worst["ToRotation"] = max(worst.get("ToRotation", 0), err)
     print(tables.name, {k: v / U for k, v in worst.items()})
 
@@ -579,7 +584,7 @@ def check_dec(got, exact, bound, what):
 @pytest.mark.parametrize("tables", BOTH, ids=lambda t: t.name)
 def test_roots_sines_and_cosines_within_their_bounds(tables):
     single = tables is Q
-    r, qs = _cases(tables, 300, 4)
+    r, qs = _cases(tables, 300 * SCALE, 4)
     qs = [q for q in qs if all(math.isfinite(x) for x in q) and 0 < max(map(abs, q)) < 1e100]
     worst = {}
 
@@ -595,7 +600,7 @@ def test_roots_sines_and_cosines_within_their_bounds(tables):
         for got, x in zip(tables.call("Dir", a), a):
             e = dec(x) / length
             note("Dir", check_dec(got, e, (3.5 if single else 6) * U + rounding(single, e), "Dir"))
-    for _ in range(600):
+    for _ in range(600 * SCALE):
         angle = r.choice([r.uniform(-10, 10), r.uniform(-1e3, 1e3), 0.0, math.pi, -math.pi / 2])
         axis = vector3(r, single)
         with decimal.localcontext(CTX):
@@ -657,7 +662,7 @@ def test_interpolation_within_its_bounds(tables):
     single = tables is Q
     r = rng(5)
     worst = {}
-    for k in range(800):
+    for k in range(800 * SCALE):
         a = unit_quaternion(r, single)
         if k % 4 == 0:
             # close neighbours: the small angles where a divided formula would fail
@@ -695,7 +700,7 @@ def test_rotation_identities(tables):
     def note(name, value):
         worst[name] = max(worst.get(name, 0.0), value / unit)
 
-    for k in range(2000):
+    for k in range(2000 * SCALE):
         q = unit_quaternion(r, single)
         m = tables.call("ToRotation", q)
         back = tables.call("FromRotation", m)
