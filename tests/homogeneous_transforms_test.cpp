@@ -140,7 +140,7 @@ TYPED_TEST(Maps, IdentityAndTranslationHaveTheWeightRowFirst) {
 
   // A point of weight 2 moves by 2 d in its homogeneous coordinates, by d
   // in Cartesian ones.
-  typename M::Hom::Point p = M::Hom::FromCartesian({});
+  typename M::Hom::Point p{};
   p.c[0] = 2;
   p.c[1] = 1;
   const auto q = M::Hom::MapPoint(p, t);

@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -110,8 +111,16 @@ struct HomogeneousInterface : front_detail::Calls {
     friend std::ostream& operator<<(std::ostream& out, const Hyperplane& h) { return out << h.f; }
   };
   struct PMap {
-    front_detail::Required<Matrix<E, D + 1>> dir;  // points: p . dir
-    front_detail::Required<Matrix<E, D + 1>> inv;  // lines and planes: inv . f
+    Matrix<E, D + 1> dir;  // points: p . dir
+    Matrix<E, D + 1> inv;  // lines and planes: inv . f
+    // Both matrices, or none (PMap{}: every element +0).
+    PMap() = default;
+    constexpr PMap(const Matrix<E, D + 1>& d, const Matrix<E, D + 1>& i) noexcept : dir(d), inv(i) {}
+    template <class M>
+      requires std::same_as<M, Matrix<E, D + 1>>
+    constexpr PMap(const M&) noexcept : dir{}, inv{} {
+      static_assert(!std::same_as<M, Matrix<E, D + 1>>, "a map is written with both matrices: dir, then inv");
+    }
     E* data() noexcept { return dir.front().data(); }
     const E* data() const noexcept { return dir.front().data(); }
     friend bool operator==(const PMap&, const PMap&) = default;

@@ -173,17 +173,21 @@ struct Rows<Row, std::index_sequence<I...>> : std::array<Row, sizeof...(I)> {
 };
 
 // The elements of a record of the front (a point, a hyperplane, a line of
-// space): a Vector<E, N> that is made from exactly N elements, or from a
-// Vector<E, N>, and from nothing less. Point{{1, 2, 3}} of a four-element
-// point, Point{} and p.c = {1, 2} do not compile. Each element converts to E
-// as a function argument does.
+// space): a Vector<E, N> that is made from exactly N elements, from a
+// Vector<E, N>, or from nothing at all (every element +0), and from nothing
+// in between: Point{{1, 2, 3}} of a four-element point and p.c = {1, 2} do
+// not compile. Each element converts to E as a function argument does.
 template <class E, class Seq>
 struct ExactElements;
 template <class E, std::size_t... I>
 struct ExactElements<E, std::index_sequence<I...>> : Vector<E, static_cast<int>(sizeof...(I))> {
   using VectorT = Vector<E, static_cast<int>(sizeof...(I))>;
-  explicit ExactElements() = default;
+  ExactElements() = default;
   constexpr ExactElements(Same<E, I>... e) noexcept : VectorT{e...} {}
+  // A template, so that no braced list is taken for a vector.
+  template <class V>
+    requires std::same_as<V, VectorT>
+  constexpr ExactElements(const V& v) noexcept : VectorT(v) {}
   // Fewer elements do not compile, and the error says why.
   template <class... A>
     requires(sizeof...(A) > 0 && sizeof...(A) < sizeof...(I) && (std::is_arithmetic_v<A> && ...))
@@ -191,25 +195,9 @@ struct ExactElements<E, std::index_sequence<I...>> : Vector<E, static_cast<int>(
     static_assert(sizeof...(A) == sizeof...(I),
                   "a record is written with all its elements: a point or plane of space with four, weight first");
   }
-  // A template, so that no braced list is taken for a vector.
-  template <class V>
-    requires std::same_as<V, VectorT>
-  constexpr ExactElements(const V& v) noexcept : VectorT(v) {}
 };
 template <class E, int N>
 using Elements = ExactElements<E, std::make_index_sequence<N>>;
-
-// A matrix of a record (the dir and inv of a map) that must be given: a map
-// written with one matrix, PMap{dir}, does not compile.
-template <class M>
-struct Required : M {
-  explicit Required() = default;
-  using M::M;
-  // A template, so that a braced list goes to the matrix's own constructors.
-  template <class X>
-    requires std::same_as<X, M>
-  constexpr Required(const X& m) noexcept : M(m) {}
-};
 
 // The first element of a value, where a table reads or writes it.
 template <class E, int N>
