@@ -102,6 +102,13 @@ struct QuaternionBody {
 
   static const auto& constants() noexcept { return M::descriptor().constants; }
   static void fault(int site) noexcept { frame::report_fault<M>(site, PLUMB_FAULT_ASSERTION); }
+  // s = SS(q); false, after a fault from site, for the zero quaternion (s = 0).
+  static bool squared_norm(const Wide& q, int site, double& s) noexcept {
+    s = Four::ss(q);
+    if (s != 0.0) return true;
+    fault(site);
+    return false;
+  }
 
   // ---- Construction -----------------------------------------------------------
 
@@ -160,11 +167,8 @@ struct QuaternionBody {
   // rotation of q / |q|. The zero quaternion is reported.
   static void ToRotation(const E* a, E* r) noexcept {
     const Wide q = vectors::widened<4>(a);
-    const double s = Four::ss(q);
-    if (s == 0.0) {
-      fault(kToRotationSite);
-      return;
-    }
+    double s;
+    if (!squared_norm(q, kToRotationSite, s)) return;
     copy_out(rotation(q, 2.0 / s), r);
   }
 
@@ -172,11 +176,8 @@ struct QuaternionBody {
   // the rest of row 0 and column 0 is +0, the block is ToRotation's.
   static void ToRotation4x4(const E* a, E* r) noexcept {
     const Wide q = vectors::widened<4>(a);
-    const double s = Four::ss(q);
-    if (s == 0.0) {
-      fault(kToRotation4x4Site);
-      return;
-    }
+    double s;
+    if (!squared_norm(q, kToRotation4x4Site, s)) return;
     const std::array<E, 9> R = rotation(q, 2.0 / s);
     std::array<E, 16> t{};
     t[0] = E{1};
@@ -198,11 +199,8 @@ struct QuaternionBody {
   // quaternion is reported.
   static void Inv(const E* a, E* r) noexcept {
     const Wide q = vectors::widened<4>(a);
-    const double s = Four::ss(q);
-    if (s == 0.0) {
-      fault(kInvSite);
-      return;
-    }
+    double s;
+    if (!squared_norm(q, kInvSite, s)) return;
     copy_out(T{store<E>(q[0] / s), store<E>(-q[1] / s), store<E>(-q[2] / s), store<E>(-q[3] / s)}, r);
   }
 
@@ -230,11 +228,8 @@ struct QuaternionBody {
   // k = 2 / s. The zero quaternion is reported.
   static void Rotate(const E* a, const E* v, E* r) noexcept {
     const Wide q = vectors::widened<4>(a);
-    const double s = Four::ss(q);
-    if (s == 0.0) {
-      fault(kRotateSite);
-      return;
-    }
+    double s;
+    if (!squared_norm(q, kRotateSite, s)) return;
     rotate(q, 2.0 / s, v, r);
   }
 
