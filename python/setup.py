@@ -70,10 +70,18 @@ class BuildWithLibrary(build_ext):
         subprocess.run([cmake, "--build", work, "--target", "plumb", "plumb_platform", "-j", jobs], check=True)
         for name in ("libplumb.so.1", "libplumb_platform.so.1"):
             shutil.copy(os.path.join(work, name), os.path.join(package, name))  # the file, not the link
+        try:
+            import numpy
+        except ImportError:
+            sys.exit("plumb: the extension module is built against numpy's headers: apt-get install python3-numpy, "
+                     "and make the virtual environment with --system-site-packages")
+        import sysconfig
+        if not os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h")):
+            sys.exit(f"plumb: no Python.h in {sysconfig.get_paths()['include']} for the extension module: "
+                     "apt-get install python3-dev")
         generated = os.path.join(work, "python-gen")
         os.makedirs(generated, exist_ok=True)
         _tool("_calls").write_header(ROOT, os.path.join(generated, "calls.h"))
-        import numpy
         for ext in self.extensions:
             ext.include_dirs += [os.path.join(ROOT, "include"), generated, numpy.get_include()]
         super().run()
