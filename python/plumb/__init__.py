@@ -72,7 +72,7 @@ def _build():
         text = _c.ctypes.string_at(_c._word(_c._symbol(_lib, "MI_" + table))).decode()
         ns = Interface(table, text)
         for f in fs:
-            setattr(ns, f.operation.name, _c.make_batch_function(f, text))
+            setattr(ns, f.operation.name, _c.BatchFunction(f, text))
         found[table] = ns
     for ns in found.values():
         ns.__all__ = [n for n in vars(ns) if n[:1].isupper()]  # what help() lists

@@ -436,7 +436,7 @@ def docstring(entry, pages, how):
 
 
 def _dress(f, entry, doc, name, qualname, module):
-    f.__doc__ = doc
+    f.__doc__ = doc  # an Operation makes it when it is first read
     f.__name__, f.__qualname__, f.__module__ = name, qualname, module
     f.__signature__ = inspect.Signature(
         [inspect.Parameter(p.name, inspect.Parameter.POSITIONAL_ONLY) for p in entry.inputs] +
@@ -455,33 +455,45 @@ def make_function(entry, pages):
            "(the arguments it takes once, one record for every element)." if entry.batch else
            "Many records at once go through the single entry, element by element (the library has no "
            "batch entry for it).")
-    doc = docstring(entry, pages, how)
+    doc = lambda: docstring(entry, pages, how)  # noqa: E731
     return _dress(make_operation(entry, doc), entry, doc, entry.name, entry.qualname, "plumb." + entry.iface)
 
 
-def make_batch_function(f, module_text):
-    """<module>Batch.<op>: the batch entry of f's entry only, with f's reference text:
-    the arguments it takes once must be one record, and some other must have leading axes."""
-    entry = f.operation
-    name = f"{entry.module}Batch.{entry.name}"
-    shared = [p for p, each in zip(entry.inputs, entry.batch.per_element) if not each and p.kind in ("in", "inout")]
-    per_element = [p for p, each in zip(entry.inputs, entry.batch.per_element) if each]
-    ndim = np.ndarray.ndim.__get__  # the array's own structure, not what a subclass says
+class BatchFunction:
+    """<module>Batch.<op>: the batch entry of an operation only, with its reference
+    text: the arguments the entry takes once must be one record, and some other
+    must have leading axes."""
 
-    def call(*args, **kwargs):
-        if len(args) == len(entry.inputs):
-            given = dict(zip((p.name for p in entry.inputs), args))
-            for p in shared:
+    def __init__(self, f, module_text):
+        entry = self.operation = f.operation
+        self._f, self._text = f, module_text
+        self.__name__, self.__qualname__ = entry.name, f"{entry.module}Batch.{entry.name}"
+        self.__module__ = f"plumb.{entry.module}Batch"
+        self.__signature__ = f.__signature__
+        pairs = list(zip(entry.inputs, entry.batch.per_element))
+        self._shared = [p for p, each in pairs if not each and p.kind in ("in", "inout")]
+        self._per_element = [p for p, each in pairs if each]
+
+    @property
+    def __doc__(self):
+        entry = self.operation
+        return (f"{self.__qualname__}: the batch entry of {entry.qualname} in {self._text}: one call for k "
+                f"records;\nelement i of the result is {entry.qualname} of element i, bit for bit.\n\n" + self._f.__doc__)
+
+    def __repr__(self):
+        return f"<plumb batch entry {self.__qualname__} {self._f.signature}>"
+
+    def __call__(self, *args, **kwargs):
+        ndim = np.ndarray.ndim.__get__  # the array's own structure, not what a subclass says
+        if len(args) == len(self.operation.inputs):
+            given = dict(zip((p.name for p in self.operation.inputs), args))
+            for p in self._shared:
                 a = given[p.name]
                 if isinstance(a, np.ndarray) and ndim(a) > len(p.shape):
-                    raise ValueError(f"{name}: {p.name} is one record for the whole batch, {p.form()}")
+                    raise ValueError(f"{self.__qualname__}: {p.name} is one record for the whole batch, {p.form()}")
             if not any(isinstance(given[p.name], np.ndarray) and ndim(given[p.name]) > len(p.shape)
-                       for p in per_element):
-                raise ValueError(f"{name}: no argument has a batch axis; " +
+                       for p in self._per_element):
+                raise ValueError(f"{self.__qualname__}: no argument has a batch axis; " +
                                  ", ".join(f"{p.name} must be {p.dtype.name} (k, {', '.join(map(str, p.shape))})"
-                                           for p in per_element))
-        return f(*args, **kwargs)
-
-    doc = (f"{name}: the batch entry of {entry.qualname} in {module_text}: one call for k records;\n"
-           f"element i of the result is {entry.qualname} of element i, bit for bit.\n\n" + f.__doc__)
-    return _dress(call, entry, doc, entry.name, name, f"plumb.{entry.module}Batch")
+                                           for p in self._per_element))
+        return self._f(*args, **kwargs)

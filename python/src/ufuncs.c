@@ -434,6 +434,7 @@ typedef struct {
   PyObject* ufunc;     /* the gufunc */
   PyObject* codes;     /* the gufunc of the fault codes */
   PyObject* on_fault;  /* the package's fault path */
+  PyObject* doc;       /* the docstring, or a callable that makes it when it is first read */
   OpData* op;          /* owned by the capsule the gufuncs hold */
 } OperationObject;
 
@@ -698,6 +699,7 @@ static void operation_dealloc(PyObject* o) {
   Py_XDECREF(self->ufunc);
   Py_XDECREF(self->codes);
   Py_XDECREF(self->on_fault);
+  Py_XDECREF(self->doc);
   Py_TYPE(o)->tp_free(o);
 }
 
@@ -721,8 +723,29 @@ static PyObject* operation_signature(PyObject* o, void* unused) {
   return PyObject_GetAttrString(((OperationObject*)o)->ufunc, "signature");
 }
 
+/* help() texts take the reference pages apart: made when first read. */
+static PyObject* operation_get_doc(PyObject* o, void* unused) {
+  (void)unused;
+  OperationObject* self = (OperationObject*)o;
+  if (self->doc == NULL) Py_RETURN_NONE;
+  if (!PyUnicode_Check(self->doc) && PyCallable_Check(self->doc)) {
+    PyObject* text = PyObject_CallNoArgs(self->doc);
+    if (text == NULL) return NULL;
+    Py_SETREF(self->doc, text);
+  }
+  return Py_NewRef(self->doc);
+}
+
+static int operation_set_doc(PyObject* o, PyObject* value, void* unused) {
+  (void)unused;
+  OperationObject* self = (OperationObject*)o;
+  Py_XSETREF(self->doc, Py_XNewRef(value));
+  return 0;
+}
+
 static PyGetSetDef operation_getset[] = {
     {"signature", operation_signature, NULL, "the core signature: (3),(3)->()", NULL},
+    {"__doc__", operation_get_doc, operation_set_doc, NULL, NULL},
     {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, NULL, NULL},
     {NULL, NULL, NULL, NULL, NULL}};
 
@@ -810,16 +833,18 @@ static PyObject* make_ufunc(OpData* op, PyObject* capsule, int codes, const char
 
 static const char operation_doc[] =
     "operation(name, doc, single, single_form, batch, batch_form, inputs, result, inout, fault_factory, on_fault)\n"
+    "doc: the docstring, or a callable that makes it when it is first read.\n"
     "An Operation over an entry: inputs [(name, kind 'r'|'s'|'x', numpy type, shape, shared)], result\n"
     "(kind 'r'|'d'|'i'|'t'|'s', numpy type, shape), the forms' indices into forms.";
 
 static PyObject* make_operation(PyObject* module, PyObject* args) {
   (void)module;
-  const char *name, *doc;
+  const char* name;
+  PyObject* doc;
   unsigned long long single, batch;
   int single_form, batch_form, inout;
   PyObject *inputs, *result_spec, *fault_factory, *on_fault;
-  if (!PyArg_ParseTuple(args, "ssKiKiO!O!iOO", &name, &doc, &single, &single_form, &batch, &batch_form,
+  if (!PyArg_ParseTuple(args, "sOKiKiO!O!iOO", &name, &doc, &single, &single_form, &batch, &batch_form,
                         &PyList_Type, &inputs, &PyTuple_Type, &result_spec, &inout, &fault_factory, &on_fault))
     return NULL;
   if (rt.begin == NULL) {
@@ -841,7 +866,8 @@ static PyObject* make_operation(PyObject* module, PyObject* args) {
   OperationObject* self = NULL;
   strcpy(op->name, name);
   snprintf(op->codes_name, sizeof op->codes_name, "%s.codes", name);
-  op->doc = strdup(doc);
+  op->doc = malloc(2 * NAME + 64);
+  if (op->doc) snprintf(op->doc, 2 * NAME + 64, "The generalised ufunc of %s: help(plumb.%s) has its text.", name, name);
   op->single = (void (*)(void))(uintptr_t)single;
   op->single_form = single_form;
   op->batch = batch ? (void (*)(void))(uintptr_t)batch : NULL;
@@ -898,6 +924,7 @@ static PyObject* make_operation(PyObject* module, PyObject* args) {
   self->dict = PyDict_New();
   self->op = op;
   self->on_fault = Py_NewRef(on_fault);
+  self->doc = Py_NewRef(doc);
   self->ufunc = make_ufunc(op, capsule, 0, signature);
   self->codes = NULL;
   if (self->ufunc == NULL || self->dict == NULL) goto fail;
