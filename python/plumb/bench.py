@@ -94,7 +94,8 @@ def main(argv):
           f"microseconds per call")
     rows = table(repeat, many, budget)
     head = ("operation", "records", "plumb us", "numpy us", "ratio", "aim", "met")
-    cells = [(n, f"{k:,}", f"{us:.3g}", f"{them:.3g}", f"{r:.2f}", aim, "yes" if ok else "NO")
+    shown = lambda us: f"{us:.3g}" if us < 1000 else f"{us:,.0f}"  # noqa: E731
+    cells = [(n, f"{k:,}", shown(us), shown(them), f"{r:.2f}", aim, "yes" if ok else "NO")
              for n, k, us, them, r, aim, ok in rows]
     if args.markdown:
         print("| " + " | ".join(head) + " |")

@@ -85,6 +85,26 @@ def test_every_layout_gives_the_packed_bits(rng, iface, name, f):
             assert run(f, a, out=a[j]) is a[j] and same(a[j], expect), f"out= over {op.inputs[j].name}"
 
 
+@pytest.mark.parametrize("k", [4, 5000])  # one batch call, and chunks of them
+def test_out_overlapping_an_input_computes_as_from_a_copy(rng, k):
+    a = values(rng, np.float64, (k, 3))
+    for given, out in ((lambda a: a[:-1], lambda a: a[1:]), (lambda a: a[1:], lambda a: a[:-1]),
+                       (lambda a: a[::-1], lambda a: a)):
+        b = a.copy()
+        expect = plumb.LR3.Neg(given(b).copy())
+        plumb.LR3.Neg(given(b), out=out(b))
+        assert same_bits(out(b), expect)
+    p, m = values(rng, np.float64, (k, 4)), values(rng, np.float64, (4, 4), special=0)
+    expect = plumb.LR4x4.MapRow(p[1:], m)
+    plumb.LR4x4.MapRow(p[1:], m, out=p[:-1])
+    assert same_bits(p[:-1], expect)
+    buf = values(rng, np.float64, (20,), special=0)  # the result over the shared matrix's last row
+    pts = values(rng, np.float64, (1, 4), special=0)
+    expect = plumb.LR4x4.MapRow(pts, buf[:16].reshape(4, 4).copy())
+    plumb.LR4x4.MapRow(pts, buf[:16].reshape(4, 4), out=buf[12:16].reshape(1, 4))
+    assert same_bits(buf[12:16], expect[0])
+
+
 def test_broadcasting_as_numpy_does():
     got = plumb.LR3.Dot(np.ones((2, 1, 3)), np.ones((5, 3)))
     assert got.shape == (2, 5) and got.dtype == np.float64
