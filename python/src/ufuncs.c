@@ -34,6 +34,10 @@
 #include "plumb/runtime.h"
 #include "calls.h"
 
+#ifndef PyDataType_ELSIZE  /* numpy 1.x: the field itself */
+#define PyDataType_ELSIZE(descr) ((descr)->elsize)
+#endif
+
 #if defined(_MSC_VER)
 #define PLUMB_THREAD_LOCAL __declspec(thread)
 #else
@@ -801,7 +805,7 @@ static int parse_arg(PyObject* spec, Arg* a, const char* what) {
   }
   PyArray_Descr* d = PyArray_DescrFromType(type);
   if (d == NULL) return -1;
-  a->itemsize = d->elsize;
+  a->itemsize = PyDataType_ELSIZE(d);
   Py_DECREF(d);
   a->bytes = a->count * a->itemsize;
   a->shared = shared;
