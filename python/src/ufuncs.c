@@ -514,8 +514,9 @@ static PyObject* refuse(const OpData* op, const Arg* a, PyObject* x, const char*
 static PyObject* convert_input(const OperationObject* self, int j, PyObject* x) {
   const OpData* op = self->op;
   const Arg* a = &op->in[j];
-  if (PyArray_Check(x)) {
-    PyObject* arr = plain_array(op, a->name, x);
+  if (PyArray_Check(x) || PyArray_IsScalar(x, Floating) || PyArray_IsScalar(x, ComplexFloating)) {
+    /* a numpy floating scalar as the 0-d array of its type: float128 is refused as an array of it is */
+    PyObject* arr = PyArray_Check(x) ? plain_array(op, a->name, x) : PyArray_FromScalar(x, NULL);
     if (arr == NULL) return NULL;
     if (!accepts(PyArray_DESCR((PyArrayObject*)arr), a->type)) {
       Py_DECREF(arr);

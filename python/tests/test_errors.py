@@ -32,6 +32,8 @@ f32, f64 = np.float32, np.float64
     (lambda: plumb.LR3.Scale("2", np.zeros(3)), TypeError, "s must be a real number, not str"),
     (lambda: plumb.LR3.Scale(True, np.zeros(3)), TypeError, "s must be a real number, not bool"),
     (lambda: plumb.LR3.Scale(np.arange(2), np.zeros(3)), TypeError, "s must be a real number or a float64 array"),
+    (lambda: plumb.LR3.Scale(np.longdouble(2), np.zeros(3)), TypeError, "s must be a real number, not numpy.float128"),
+    (lambda: plumb.R3.Norm(np.float64(2)), TypeError, "a must be a float32 array, not numpy.float64"),
     (lambda: plumb.LR3.Get(np.zeros(3), 1.0), TypeError, "i must be an integer index, not float"),
     (lambda: plumb.LR3.Get(np.zeros(3), True), TypeError, "i must be an integer index, not bool"),
     (lambda: plumb.LR3.Get(np.zeros(3), np.array([0.0])), TypeError, "i must be an integer index, not a float64"),
