@@ -32,7 +32,7 @@ def letter(ctype):
 
 def code_of(result, params):
     """The form of an entry (result, [(type, name), ...]), or None."""
-    letters = [letter(result)] + [letter(t) for t, _ in params]
+    letters = [letter(result)] + [letter(p[0]) for p in params]
     if None in letters:
         return None
     return letters[0] + ":" + "".join(letters[1:])

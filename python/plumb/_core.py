@@ -230,7 +230,7 @@ def _classify(entry, family, n):
     """Params of an entry, or the reason it is not offered."""
     op, result, params = entry
     out = []
-    for i, (ctype, name) in enumerate(params):
+    for i, (ctype, name, *_) in enumerate(params):
         bare = ctype.replace("const ", "")
         if bare in ("float*", "double*"):
             shape = _shapes.shape_of(family, n, op, name)

@@ -53,9 +53,9 @@ def raw_call(iface, name, args, out_shape_dtype):
     or None, the argument buffers after the call, (module, code) of the
     first fault reported or None)."""
     k, (op, result, params) = next((k, e) for k, e in enumerate(header_entries(iface)) if e[0] == name)
-    fn = ctypes.CFUNCTYPE(_CT[result], *[_CT[t.replace("const ", "")] for t, _ in params])(table_word(iface, k))
+    fn = ctypes.CFUNCTYPE(_CT[result], *[_CT[p[0].replace("const ", "")] for p in params])(table_word(iface, k))
     cargs, bufs = [], []
-    for (t, _), a in zip(params, args):
+    for (t, *_), a in zip(params, args):
         if isinstance(a, np.ndarray):
             c = (ctypes.c_float if a.dtype == np.float32 else ctypes.c_double) * a.size
             buf = c.from_buffer_copy(a.tobytes())

@@ -92,7 +92,7 @@ def test_parsed_entry_lists_match_the_c_structures(tmp_path):
     for ttype, (lst, e, f) in sorted(ABI["types"].items()):
         entries = _abi.table_entries(ABI, ttype)
         for k, (name, result, params) in enumerate(entries):
-            args = ", ".join(t for t, _ in params) or "void"
+            args = ", ".join(p[0] for p in params) or "void"
             lines.append(f"_Static_assert(offsetof({ttype}, {name}) == (11 + {k}) * sizeof(void*), \"{ttype}.{name}\");")
             lines.append(f"_Static_assert(__builtin_types_compatible_p(__typeof__((({ttype}*)0)->{name}), "
                          f"{result} (*)({args})), \"{ttype}.{name} type\");")
@@ -161,7 +161,7 @@ def test_batch_entries_found_by_name(iface, name, f):
         params = header_entries(iface)[k][2]
         single = f.operation.params
         # the single entry's arguments, then the count, then the result array
-        assert [n for _, n in params[:-2]] == [p.name for p in single if p.kind != "out"]
+        assert [p[1] for p in params[:-2]] == [p.name for p in single if p.kind != "out"]
         assert params[-2][0] == "size_t"
 
 
