@@ -258,8 +258,9 @@ class Entry:
     """One entry of a table: its parameters, its C entry point, and the batch
     entry of the same operation where the library has one."""
 
-    def __init__(self, iface, module, entry, address, family, n, index):
+    def __init__(self, iface, module, entry, address, family, n, index, element):
         self.iface, self.module, self.name, self.family, self.index = iface, module, entry[0], family, index
+        self.element = element
         self.qualname = f"{iface}.{entry[0]}"
         self.result = entry[1]
         self.form = _calls.code_of(entry[1], entry[2])
@@ -321,8 +322,9 @@ def _word(address):
 
 
 class Table:
-    def __init__(self, iface, base, entries, family=None, n=None):
+    def __init__(self, iface, base, entries, family=None, n=None, element=None):
         self.iface, self.base, self.entries, self.family, self.n = iface, base, entries, family, n
+        self.element = element  # the interface's element type, float32 or float64
 
     def index_of(self, slot):
         k = (slot - self.base) // WORD - HEADER
@@ -360,7 +362,8 @@ def bind(lib):
         if base is not None:
             fam, n = _shapes.family_of(abi["types"][ttype][0])
             n = int(n or (re.search(r"\d", iface).group(0) if fam in ("vector", "matrix", "matrix ops") else 0))
-            tables[iface] = Table(iface, base, _abi.table_entries(abi, ttype), fam, n)
+            element = _DTYPES.get(abi["types"][ttype][1])
+            tables[iface] = Table(iface, base, _abi.table_entries(abi, ttype), fam, n, element)
     singles = [i for i in tables if not re.search(r"(Extras|Rep|Batch)$", i)]
     interfaces, problems = {}, []
     by_module = {}
@@ -378,7 +381,7 @@ def bind(lib):
             if entry[0] != name:
                 problems.append(f"MM_{module}: {name} fills entry {k} of MI_{table.iface}, which abi.h calls {entry[0]}")
                 continue
-            op = Entry(table.iface, module, entry, _word(slot), table.family, table.n, k)
+            op = Entry(table.iface, module, entry, _word(slot), table.family, table.n, k, table.element)
             interfaces.setdefault(table.iface, {})[name] = op
             by_module.setdefault(module, {})[name] = op
     # Batch modules: MM_<module>Batch fills MI_<module>Batch, entries named like the single ones.
@@ -408,7 +411,7 @@ def _returns(entry):
 
 def docstring(entry, pages, how):
     """The help() text of an entry: its forms, then what docs/ says of it."""
-    precision = "single: float32 arrays" if entry.iface.startswith(("R", "HR")) else "double: float64 arrays"
+    precision = "single: float32 arrays" if entry.element == np.float32 else "double: float64 arrays"
     if pages is None:
         said, faults = entry.described
     else:
