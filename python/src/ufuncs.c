@@ -756,7 +756,7 @@ static PyGetSetDef operation_getset[] = {
 
 static PyTypeObject OperationType = {
     PyVarObject_HEAD_INIT(NULL, 0)
-    .tp_name = "plumb.Operation",
+    .tp_name = "plumb._ufuncs.Operation",
     .tp_basicsize = sizeof(OperationObject),
     .tp_dealloc = operation_dealloc,
     .tp_vectorcall_offset = offsetof(OperationObject, vectorcall),
