@@ -149,23 +149,29 @@ def test_the_gufunc_itself_raises_too():
 
 
 def test_faults_are_kept_per_thread():
+    # each thread sees its own faults only: a batch long enough for the loop
+    # to run without the GIL faults at an element of its own in the even
+    # threads, one record in the odd ones
     seen, barrier = {}, threading.Barrier(4)
 
     def work(i):
+        pts = np.ones((1000, 4))
+        if i % 2 == 0:
+            pts[500 + i, 0] = 0.0
+        one = np.array([float(i % 2 == 0), 1, 2, 3])
         barrier.wait()
-        for _ in range(200):
-            try:
-                plumb.HLR3.ToCartesian(np.array([float(i % 2), 1, 2, 3]))
-                plumb.HLR3.ToCartesian(np.ones((1000, 4)))  # long enough to run without the GIL
-                seen.setdefault(i, "ok")
-            except plumb.Fault as e:
-                seen.setdefault(i, e.code)
+        for _ in range(100):
+            for call in (lambda: plumb.HLR3.ToCartesian(pts), lambda: plumb.HLR3.ToCartesian(one)):
+                try:
+                    call()
+                except plumb.Fault as e:
+                    seen.setdefault(i, set()).add((e.code, e.index))
     threads = [threading.Thread(target=work, args=(i,)) for i in range(4)]
     for t in threads:
         t.start()
     for t in threads:
         t.join()
-    assert seen == {0: 0x120, 1: "ok", 2: 0x120, 3: "ok"}
+    assert seen == {0: {(0x120, 500)}, 1: {(0x120, None)}, 2: {(0x120, 502)}, 3: {(0x120, None)}}
 
 
 def test_the_interpreter_does_not_abort():
