@@ -225,6 +225,9 @@ def family_of(list_name):
         return m.group(1).lower() + (" extras" if m.group(3) else ""), m.group(2)
     if list_name == "PLUMB_ENTRIES_MatrixOps":
         return "matrix ops", None
+    m = re.match(r"PLUMB_ENTRIES_(H)?(?:Exact([23])|([23])Exact)$", list_name)
+    if m:
+        return "exact " + ("homogeneous " if m.group(1) else "") + {"2": "plane", "3": "space"}[m.group(2) or m.group(3)], None
     m = re.match(r"PLUMB_(?:ENTRIES_)?H([23])(Maps)?(?:_ENTRIES)?$", list_name)
     if m:
         return {"2": "plane", "3": "space"}[m.group(1)] + (" maps" if m.group(2) else ""), None
@@ -247,6 +250,10 @@ def shape_of(family, n, op, param):
         if param == "r" or (op, param) == ("InvMap", "m"):
             return (2, d, d)
         return (d, d) if param == "m" else (d - 1,)
+    if family is not None and family.startswith("exact "):
+        # Cartesian points (2,) or (3,); homogeneous records (3,) or (4,)
+        return ((2,) if family.endswith("plane") else (3,)) if "homogeneous" not in family else \
+            ((3,) if family.endswith("plane") else (4,))
     if family in ("plane", "space"):
         table, d = (_PLANE, 3) if family == "plane" else (_SPACE, 4)
         shape = table.get((op, param), (d,))

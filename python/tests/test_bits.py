@@ -88,7 +88,8 @@ def test_batch_axis(rng, iface, name, f):
             elif op.output is not None:
                 assert same_bits(got[i], expect), f"element {i}"
             elif op.result == "double":
-                assert same_bits(got[i], np.float64(expect)), f"element {i}"
+                # a scalar result: doubles, or the Signs (int) of the exact predicates
+                assert same_bits(got[i], np.asarray(expect, got.dtype)), f"element {i}"
             elif op.result == "char*":
                 assert got[i] == expect
             else:
@@ -143,4 +144,5 @@ def test_batch_tables_give_the_single_entries_bits(rng, iface, name, f):
             elif op.output is not None:
                 assert same_bits(got[i], expect), f"element {i}"
             else:
-                assert same_bits(got[i], np.float64(expect)), f"element {i}"
+                # a scalar result: doubles, or the Signs (int) of the exact predicates
+                assert same_bits(got[i], np.asarray(expect, got.dtype)), f"element {i}"
