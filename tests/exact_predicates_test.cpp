@@ -14,7 +14,9 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -438,6 +440,164 @@ TEST_P(Predicates, NearlyDegenerateCases) {
   }
   EXPECT_NO_WRONG_SIGN(t);
   std::printf("%s: %ld cases, %ld wrong signs\n", GetParam().name, t.cases, t.wrong);
+}
+
+// ---- Batches ----------------------------------------------------------------
+
+// Element i of a batch is the single entry's Sign on element i, for every
+// kind of input above; a batch of no records touches nothing.
+template <class E>
+void check_batches() {
+  constexpr bool single = std::is_same_v<E, float>;
+  const auto& b2 = [] { if constexpr (single) return MI_R2ExactBatch; else return MI_LR2ExactBatch; }();
+  const auto& b3 = [] { if constexpr (single) return MI_R3ExactBatch; else return MI_LR3ExactBatch; }();
+  for (Kind k : {Kind::Orient2, Kind::InCircle, Kind::Orient3, Kind::InSphere}) {
+    std::mt19937_64 rng(37);
+    const int n = 500, d = k == Kind::Orient2 || k == Kind::InCircle ? 2 : 3;
+    const int points = k == Kind::Orient2 ? 3 : k == Kind::InSphere ? 5 : 4;
+    std::vector<std::vector<E>> arg(points, std::vector<E>(n * d));
+    std::vector<int> want(n);
+    for (int i = 0; i < n; ++i) {
+      Points p = i % 3 == 0 ? degenerate_sets(k, 0, rng, 1)[0] : nearly_degenerate(k, rng);
+      if (i % 7 == 0) p[0][0] = std::numeric_limits<double>::infinity();
+      for (int j = 0; j < points; ++j)
+        for (int c = 0; c < d; ++c) arg[j][i * d + c] = static_cast<E>(p[j][c]);
+      Points q(points, std::vector<double>(d));
+      for (int j = 0; j < points; ++j)
+        for (int c = 0; c < d; ++c) q[j][c] = arg[j][i * d + c];
+      want[i] = call<E>(k, q);
+    }
+    std::vector<int> got(n, 7);
+    switch (k) {
+      case Kind::Orient2: b2.Orient(arg[0].data(), arg[1].data(), arg[2].data(), n, got.data()); break;
+      case Kind::InCircle: b2.InCircle(arg[0].data(), arg[1].data(), arg[2].data(), arg[3].data(), n, got.data()); break;
+      case Kind::Orient3: b3.Orient(arg[0].data(), arg[1].data(), arg[2].data(), arg[3].data(), n, got.data()); break;
+      default: b3.InSphere(arg[0].data(), arg[1].data(), arg[2].data(), arg[3].data(), arg[4].data(), n, got.data());
+    }
+    EXPECT_EQ(got, want) << static_cast<int>(k);
+  }
+  int untouched = 7;
+  b2.Orient(nullptr, nullptr, nullptr, 0, &untouched);
+  b3.InSphere(nullptr, nullptr, nullptr, nullptr, nullptr, 0, &untouched);
+  EXPECT_EQ(untouched, 7);
+}
+
+TEST(ExactBatch, EachElementIsTheSingleEntrysSign) {
+  check_batches<double>();
+  check_batches<float>();
+}
+
+// ---- The filter at its bound ------------------------------------------------
+
+// Each filter as docs/exact.md gives it: the value of its tree in double and
+// the threshold (2k + 2) u perm above which it decides.
+struct Filtered {
+  double value, threshold;
+  int degree;
+};
+
+double fl(double x, double floor) { return std::fabs(x) + floor; }
+
+Filtered filter(Kind k, const Points& p) {
+  constexpr double u = 0x1p-53;
+  auto factor = [&](int kk) { return (2 * kk + 2) * u; };
+  switch (k) {
+    case Kind::Orient2: {
+      const double t1 = p[1][0] - p[0][0], t2 = p[1][1] - p[0][1], t3 = p[2][0] - p[0][0], t4 = p[2][1] - p[0][1];
+      const double f = 0x1p-510;
+      return {t1 * t4 - t2 * t3, factor(4) * (fl(t1, f) * fl(t4, f) + fl(t2, f) * fl(t3, f)), 2};
+    }
+    case Kind::Orient3: {
+      double t[3][3], a[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) { t[i][j] = p[i + 1][j] - p[0][j]; a[i][j] = fl(t[i][j], 0x1p-340); }
+      const double v = (t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0])) +
+                       t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0]);
+      const double q = (a[0][0] * (a[1][1] * a[2][2] + a[1][2] * a[2][1]) + a[0][1] * (a[1][0] * a[2][2] + a[1][2] * a[2][0])) +
+                       a[0][2] * (a[1][0] * a[2][1] + a[1][1] * a[2][0]);
+      return {v, factor(8) * q, 3};
+    }
+    case Kind::InCircle: {
+      double t[3][2], a[3][2];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) { t[i][j] = p[i][j] - p[3][j]; a[i][j] = fl(t[i][j], 0x1p-255); }
+      auto lift = [](const double* r) { return r[0] * r[0] + r[1] * r[1]; };
+      auto minor = [](const double* r, const double* s) { return r[0] * s[1] - r[1] * s[0]; };
+      auto pminor = [](const double* r, const double* s) { return r[0] * s[1] + r[1] * s[0]; };
+      const double v = (lift(t[0]) * minor(t[1], t[2]) + lift(t[1]) * minor(t[2], t[0])) + lift(t[2]) * minor(t[0], t[1]);
+      const double q = (lift(a[0]) * pminor(a[1], a[2]) + lift(a[1]) * pminor(a[2], a[0])) + lift(a[2]) * pminor(a[0], a[1]);
+      return {v, factor(11) * q, 4};
+    }
+    case Kind::InSphere: {
+      double t[4][3], l[4], r[4];
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j) t[i][j] = p[i][j] - p[4][j];
+        l[i] = (t[i][0] * t[i][0] + t[i][1] * t[i][1]) + t[i][2] * t[i][2];
+        r[i] = ((std::fabs(t[i][0]) + std::fabs(t[i][1])) + std::fabs(t[i][2])) + 3 * 0x1p-204;
+      }
+      auto m = [&](int i, int j) { return t[i][0] * t[j][1] - t[i][1] * t[j][0]; };
+      auto M = [&](int i, int j, int kk) { return (t[i][2] * m(j, kk) - t[j][2] * m(i, kk)) + t[kk][2] * m(i, j); };
+      const double v = ((l[0] * M(1, 2, 3) - l[1] * M(0, 2, 3)) + l[2] * M(0, 1, 3)) - l[3] * M(0, 1, 2);
+      const double q = (((r[0] * r[1]) * r[2]) * r[3]) * (((r[0] + r[1]) + r[2]) + r[3]);
+      return {v, factor(17) * q, 5};
+    }
+    default: return {0, 0, 0};
+  }
+}
+
+// Nearly degenerate inputs whose filter value lies within a factor 2 of the
+// threshold, on both sides: the bound holds there in exact arithmetic
+// (|value - exact| <= threshold), and the tables give the exact sign.
+TEST(ExactFilter, BoundHoldsAtTheBound) {
+  for (Kind k : {Kind::Orient2, Kind::Orient3, Kind::InCircle, Kind::InSphere}) {
+    std::mt19937_64 rng(31);
+    int near = 0, above = 0;
+    double worst = 0;  // the largest |value - exact| / threshold seen
+    std::uniform_int_distribution<int> spread(0, 20);
+    for (int s = 0; s < 200000 && near < 300; ++s) {
+      // Nearly degenerate, then one coordinate moved by 2^-(33 .. 53) of itself,
+      // so that the distance to degeneracy spreads over many binades.
+      Points p = nearly_degenerate(k, rng);
+      p[0][0] += std::ldexp(p[0][0], -33 - spread(rng));
+      const Filtered f = filter(k, p);
+      const double ratio = std::fabs(f.value) / f.threshold;
+      if (!(ratio > 0.5 && ratio < 2)) continue;
+      ++near;
+      above += ratio > 1;
+      // Everything on the grid of 2^(1100 degree).
+      std::vector<std::vector<mpz_class>> m;
+      mpz_class exact;
+      {
+        const std::size_t last = (k == Kind::InCircle || k == Kind::InSphere) ? p.size() - 1 : 0;
+        const bool lifted = last != 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+          if (i == last) continue;
+          std::vector<mpz_class> row;
+          mpz_class l = 0;
+          for (std::size_t j = 0; j < p[0].size(); ++j) {
+            row.push_back(grid(p[i][j]) - grid(p[last][j]));
+            l += row.back() * row.back();
+          }
+          if (lifted) row.push_back(l);
+          m.push_back(row);
+        }
+        exact = det(m);
+        if (k == Kind::InSphere) exact = -exact;
+      }
+      auto scaled = [&](double x) { mpz_class z = grid(x); mpz_mul_2exp(z.get_mpz_t(), z.get_mpz_t(), 1100 * (f.degree - 1)); return z; };
+      const mpz_class err = abs(scaled(f.value) - exact);
+      EXPECT_LE(cmp(err, scaled(f.threshold)), 0) << static_cast<int>(k);
+      worst = std::max(worst, mpq_class(err, scaled(f.threshold)).get_d());
+      if (ratio > 1) {
+        EXPECT_EQ(f.value > 0 ? 1 : -1, sign(exact));
+      }
+      EXPECT_EQ(call<double>(k, p), sign(exact));
+    }
+    EXPECT_GE(near, 100) << static_cast<int>(k);
+    EXPECT_GT(above, 0);
+    std::printf("filter %d: %d cases at the bound (%d above it); largest error / threshold %.3f\n", static_cast<int>(k),
+                near, above, worst);
+  }
 }
 
 // An infinity or a NaN anywhere gives 0; so do points that are all zero.

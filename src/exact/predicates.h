@@ -13,10 +13,15 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 #include "arith/numeric.h"
 #include "exact/grid.h"
+
+// The filters' loops are short and of fixed length: unrolled, their values
+// stay in registers.
+#define PLUMB_UNROLL _Pragma("GCC unroll 16")
 
 namespace plumb::exact {
 
@@ -41,9 +46,11 @@ inline constexpr double kFloor5 = 0x1p-204;
 
 inline double above(double x, double floor) noexcept { return std::fabs(x) + floor; }
 
-// The sign of value when the filter decides it, else 2.
+// The sign of value when the filter decides it, else 2. An infinite value
+// never decides: something overflowed.
 inline int decided(double value, double perm, double factor) noexcept {
-  if (std::fabs(value) > factor * perm) return value > 0.0 ? 1 : -1;
+  const double size = std::fabs(value);
+  if (size > factor * perm && size < std::numeric_limits<double>::infinity()) return value > 0.0 ? 1 : -1;
   return 2;
 }
 inline constexpr int kUndecided = 2;
@@ -179,8 +186,9 @@ struct Exact {
 // The exact sign of a predicate of degree `degree` over the doubles v[0 ..
 // count-1]: 0 if one of them is not finite or all are zero; else `evaluate`
 // on the grid, in doubles where the span allows, in wide integers otherwise.
+// Out of line: the filter's path stays short.
 template <int degree, int count, class Evaluate>
-int on_grid(const double (&v)[count], Evaluate evaluate) noexcept {
+[[gnu::noinline, gnu::cold]] int on_grid(const double (&v)[count], Evaluate evaluate) noexcept {
   Grid grid;
   for (double x : v) {
     if (!finite(x)) return 0;
@@ -253,10 +261,14 @@ struct SpaceBody {
     double p[4][3];
     load(p, a, b, c, d);
     double t[3][3];
+    PLUMB_UNROLL
     for (int i = 0; i < 3; ++i)
+      PLUMB_UNROLL
       for (int k = 0; k < 3; ++k) t[i][k] = p[i + 1][k] - p[0][k];
     double pt[3][3];
+    PLUMB_UNROLL
     for (int i = 0; i < 3; ++i)
+      PLUMB_UNROLL
       for (int k = 0; k < 3; ++k) pt[i][k] = above(t[i][k], kFloor3);
     const double det = det3(t);
     const double perm = perm3(pt);
@@ -272,32 +284,29 @@ struct SpaceBody {
   static int InSphere(const E* a, const E* b, const E* c, const E* d, const E* e) noexcept {
     double p[5][3];
     load(p, a, b, c, d, e);
-    double t[4][3], pt[4][3], lift[4], plift[4];
+    // The four points less e, their lifts, and the floored sum of each row:
+    // r_i = |t_i,x| + |t_i,y| + |t_i,z| + 3 floor.
+    double t[4][3], lift[4], r[4];
+    PLUMB_UNROLL
     for (int i = 0; i < 4; ++i) {
-      for (int k = 0; k < 3; ++k) {
-        t[i][k] = p[i][k] - p[4][k];
-        pt[i][k] = above(t[i][k], kFloor5);
-      }
+      PLUMB_UNROLL
+      for (int k = 0; k < 3; ++k) t[i][k] = p[i][k] - p[4][k];
       lift[i] = (t[i][0] * t[i][0] + t[i][1] * t[i][1]) + t[i][2] * t[i][2];
-      plift[i] = (pt[i][0] * pt[i][0] + pt[i][1] * pt[i][1]) + pt[i][2] * pt[i][2];
+      r[i] = ((std::fabs(t[i][0]) + std::fabs(t[i][1])) + std::fabs(t[i][2])) + 3 * kFloor5;
     }
-    // l_a M(b, c, d) - l_b M(a, c, d) + l_c M(a, b, d) - l_d M(a, b, c)
-    double det = 0.0, perm = 0.0;
-    for (int i = 0; i < 4; ++i) {
-      double r[3][3], pr[3][3];
-      for (int j = 0, n = 0; j < 4; ++j) {
-        if (j == i) continue;
-        for (int k = 0; k < 3; ++k) {
-          r[n][k] = t[j][k];
-          pr[n][k] = pt[j][k];
-        }
-        ++n;
-      }
-      const double term = lift[i] * det3(r);
-      const double pterm = plift[i] * perm3(pr);
-      det = i == 0 ? term : i % 2 == 0 ? det + term : det - term;
-      perm = i == 0 ? pterm : perm + pterm;
-    }
+    // The minors of x and y of every pair, m[i][j] = t_i,x t_j,y - t_i,y t_j,x.
+    double m[4][4];
+    PLUMB_UNROLL
+    for (int i = 0; i < 4; ++i)
+      PLUMB_UNROLL
+      for (int j = i + 1; j < 4; ++j) m[i][j] = t[i][0] * t[j][1] - t[i][1] * t[j][0];
+    // M(i, j, k) = det [t_i; t_j; t_k] = (z_i m_jk - z_j m_ik) + z_k m_ij.
+    const auto det3 = [&](int i, int j, int k) { return (t[i][2] * m[j][k] - t[j][2] * m[i][k]) + t[k][2] * m[i][j]; };
+    // ((l_a M(b, c, d) - l_b M(a, c, d)) + l_c M(a, b, d)) - l_d M(a, b, c)
+    const double det = ((lift[0] * det3(1, 2, 3) - lift[1] * det3(0, 2, 3)) + lift[2] * det3(0, 1, 3)) -
+                       lift[3] * det3(0, 1, 2);
+    // The tree over the floored leaves is at most (r_a r_b r_c r_d) (r_a + r_b + r_c + r_d).
+    const double perm = (((r[0] * r[1]) * r[2]) * r[3]) * (((r[0] + r[1]) + r[2]) + r[3]);
     if (const int s = decided(det, perm, bound_factor(17)); s != kUndecided) return s;
     double v[15];
     columns(p, v);
@@ -308,13 +317,17 @@ struct SpaceBody {
   template <int P, class... Points>
   static void load(double (&p)[P][3], const Points*... points) noexcept {
     const E* all[P] = {points...};
+    PLUMB_UNROLL
     for (int i = 0; i < P; ++i)
+      PLUMB_UNROLL
       for (int k = 0; k < 3; ++k) p[i][k] = widen(all[i][k]);
   }
   // x of every point, then y, then z.
   template <int P>
   static void columns(const double (&p)[P][3], double (&v)[3 * P]) noexcept {
+    PLUMB_UNROLL
     for (int k = 0; k < 3; ++k)
+      PLUMB_UNROLL
       for (int i = 0; i < P; ++i) v[k * P + i] = p[i][k];
   }
   // t0 (t1 x t2), by the first row: the minors first, in this order.
@@ -343,12 +356,14 @@ struct HomogeneousBody {
   static int Side(const E* p, const E* f) noexcept {
     double s = widen(p[0]) * widen(f[0]);
     double perm = above(widen(p[0]), kFloor2) * above(widen(f[0]), kFloor2);
+    PLUMB_UNROLL
     for (int i = 1; i < kCoords; ++i) {
       s = s + widen(p[i]) * widen(f[i]);
       perm = perm + above(widen(p[i]), kFloor2) * above(widen(f[i]), kFloor2);
     }
     if (const int r = decided(s, perm, bound_factor(kCoords)); r != kUndecided) return r;
     double v[2 * kCoords];
+    PLUMB_UNROLL
     for (int i = 0; i < kCoords; ++i) {
       v[i] = widen(p[i]);
       v[kCoords + i] = widen(f[i]);
@@ -360,18 +375,24 @@ struct HomogeneousBody {
   // The rows of the determinant, each point's coordinates in a row of four.
   template <int P>
   static void load(double (&rows)[P][4], const E* const (&points)[P]) noexcept {
+    PLUMB_UNROLL
     for (int i = 0; i < P; ++i)
+      PLUMB_UNROLL
       for (int k = 0; k < 4; ++k) rows[i][k] = k < kCoords ? widen(points[i][k]) : 0.0;
   }
   template <int P, class Evaluate>
   static int exactly(const double (&rows)[P][4], Evaluate evaluate) noexcept {
     double v[P * kCoords];
+    PLUMB_UNROLL
     for (int i = 0; i < P; ++i)
+      PLUMB_UNROLL
       for (int k = 0; k < kCoords; ++k) v[i * kCoords + k] = rows[i][k];
     return on_grid<P>(v, [&](auto ex, const auto* l) {
       using L = std::remove_cvref_t<decltype(*l)>;
       L r[P][4];
+      PLUMB_UNROLL
       for (int i = 0; i < P; ++i)
+        PLUMB_UNROLL
         for (int k = 0; k < kCoords; ++k) r[i][k] = l[i * kCoords + k];
       return evaluate(ex, r);
     });
@@ -388,7 +409,9 @@ struct HPlaneBody : HomogeneousBody<M, 2> {
     double w[3][4];
     Base::load(w, {p, q, r});
     double pw[3][4];
+    PLUMB_UNROLL
     for (int i = 0; i < 3; ++i)
+      PLUMB_UNROLL
       for (int k = 0; k < 3; ++k) pw[i][k] = above(w[i][k], kFloor3);
     const double m0 = w[1][1] * w[2][2] - w[1][2] * w[2][1];
     const double m1 = w[1][0] * w[2][2] - w[1][2] * w[2][0];
@@ -412,23 +435,20 @@ struct HSpaceBody : HomogeneousBody<M, 3> {
   static int Orient(const E* p, const E* q, const E* r, const E* s) noexcept {
     double w[4][4];
     Base::load(w, {p, q, r, s});
-    double pw[4][4];
+    // The floored sum of each row: r_i = |w_i0| + |w_i1| + |w_i2| + |w_i3| + 4 floor.
+    double row[4];
+    PLUMB_UNROLL
     for (int i = 0; i < 4; ++i)
-      for (int k = 0; k < 4; ++k) pw[i][k] = above(w[i][k], kFloor4);
-    static constexpr int kPairs[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-    double det = 0.0, perm = 0.0;
-    for (int t = 0; t < 6; ++t) {
-      const int i = kPairs[t][0], j = kPairs[t][1];
-      const int k = kPairs[5 - t][0], l = kPairs[5 - t][1];  // the complementary columns
-      const double m = w[0][i] * w[1][j] - w[0][j] * w[1][i];
-      const double n = w[2][k] * w[3][l] - w[2][l] * w[3][k];
-      const double pm = pw[0][i] * pw[1][j] + pw[0][j] * pw[1][i];
-      const double pn = pw[2][k] * pw[3][l] + pw[2][l] * pw[3][k];
-      const double term = m * n;
-      // signs + - + + - + for the pairs 01 02 03 12 13 23
-      det = t == 0 ? term : (t == 1 || t == 4) ? det - term : det + term;
-      perm = t == 0 ? pm * pn : perm + pm * pn;
-    }
+      row[i] = (((std::fabs(w[i][0]) + std::fabs(w[i][1])) + std::fabs(w[i][2])) + std::fabs(w[i][3])) + 4 * kFloor4;
+    // m_ij of rows p, q and n_ij of rows r, s, for the column pairs ij.
+    const auto m = [&](int i, int j) { return w[0][i] * w[1][j] - w[0][j] * w[1][i]; };
+    const auto n = [&](int i, int j) { return w[2][i] * w[3][j] - w[2][j] * w[3][i]; };
+    // ((((m01 n23 - m02 n13) + m03 n12) + m12 n03) - m13 n02) + m23 n01
+    const double det =
+        ((((m(0, 1) * n(2, 3) - m(0, 2) * n(1, 3)) + m(0, 3) * n(1, 2)) + m(1, 2) * n(0, 3)) - m(1, 3) * n(0, 2)) +
+        m(2, 3) * n(0, 1);
+    // The tree over the floored leaves is at most r_p r_q r_r r_s.
+    const double perm = ((row[0] * row[1]) * row[2]) * row[3];
     if (const int sign = decided(det, perm, bound_factor(10)); sign != kUndecided) return sign;
     return Base::exactly(w, [](auto ex, const auto& rows) { return ex.hdet4(rows); });
   }
