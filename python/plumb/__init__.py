@@ -20,9 +20,10 @@ import types as _types
 
 from ._core import Fault, IndexFault, LibraryNotFound
 from . import _core as _c
+from . import _solve
 
 __all__ = ["Fault", "IndexFault", "LibraryNotFound", "library_path", "platform_path", "found_by",
-           "interfaces", "unavailable", "batch_entries"]
+           "interfaces", "unavailable", "batch_entries", "solve_with_condition"]
 
 _lib, found_by = _c.load()
 library_path = _c._path_of(_lib, "MI_R3")
@@ -74,6 +75,7 @@ def _build():
 
 
 interfaces, unavailable, batch_entries = _build()
+solve_with_condition = _solve.bind(_lib, _c._word, _c._symbol)
 globals().update(interfaces)
 __all__ += sorted(interfaces)
 
