@@ -13,7 +13,7 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGES = ("vectors.md", "matrices.md", "homogeneous.md", "binary-boundary.md", "transforms.md")
+PAGES = ("vectors.md", "matrices.md", "homogeneous.md", "binary-boundary.md", "transforms.md", "exact.md")
 
 
 def read_header(include, name="abi.h", seen=None):
@@ -33,8 +33,8 @@ def read_checkout(root):
     pages = {}
     for page in PAGES:
         path = os.path.join(root, "docs", page)
-        if page == "transforms.md" and not os.path.exists(path):
-            continue  # a checkout from before the maps
+        if page in ("transforms.md", "exact.md") and not os.path.exists(path):
+            continue  # a checkout from before the maps or the exact predicates
         with open(path, encoding="utf-8") as f:
             pages[page] = f.read()
     return abi, pages
