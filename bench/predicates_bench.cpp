@@ -156,8 +156,8 @@ class Summary : public benchmark::ConsoleReporter {
       const auto it = run.counters.find("items_per_second");
       if (it == run.counters.end() || it->second.value <= 0) continue;
       std::string name = run.run_name.str();
+      if (ns_.count(name) == 0) order_.push_back(name);
       ns_[name] = 1e9 / it->second.value;
-      order_.push_back(name);
     }
   }
   void Print() const {
