@@ -4,6 +4,7 @@
 
 #include "plumb/abi.h"
 #include "plumb/batch.h"
+#include "plumb/exact.h"
 #include "plumb/homogeneous.h"
 #include "plumb/matrices.h"
 #include "plumb/platform.h"
