@@ -33,8 +33,9 @@ command -v "${CXX:-g++}" >/dev/null || need+=("$( [ "${CXX:-g++}" = clang++ ] &&
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/mpfr.h ] || need+=(libmpfr-dev)  # the tests of hypot, sin and cos
-[ "$what" = example ] || /usr/bin/python3 -c 'import numpy, pytest, setuptools, wheel, ensurepip' 2>/dev/null ||
-  need+=(python3-numpy python3-pytest python3-venv python3-setuptools python3-wheel)
+[ "$what" = example ] || /usr/bin/python3 -c 'import numpy, pytest, setuptools, wheel, ensurepip, os, sysconfig
+assert os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h"))' 2>/dev/null ||
+  need+=(python3-numpy python3-pytest python3-venv python3-setuptools python3-wheel python3-dev)
 if [ "$what" = bench ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   [ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)

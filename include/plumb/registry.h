@@ -42,8 +42,13 @@
  *   line    6 elements (k01 k02 k12 k03 k13 k23): a line of space (n = 3)
  *   hmat    (n + 1) x (n + 1) elements: a matrix of homogeneous coordinates
  *   pmap    2 x (n + 1) x (n + 1) elements: a map, dir then inv
- *   vecs, mats, points   count records of vec, mat, point, one after the other
+ *   rvec    n - 1 elements: a vector of the space a quaternion (a vec of
+ *           n = 4, scalar part first) turns
+ *   rmat    (n - 1) x (n - 1) elements: a rotation matrix of that space
+ *   vecs, mats, points, rvecs, rmats   count records of vec, mat, point,
+ *           rvec, rmat, one after the other
  *   reals   count doubles, one per record
+ *   signs   count ints, one Sign per record
  *   view    a view of the outside services, its size given by the counts
  *           that follow it
  * A record without s (vec, mat, pmap) in a batch entry is one record shared
@@ -54,10 +59,15 @@
 #define PLUMB_RECORD_line(n) 6
 #define PLUMB_RECORD_hmat(n) (((n) + 1) * ((n) + 1))
 #define PLUMB_RECORD_pmap(n) (2 * ((n) + 1) * ((n) + 1))
+#define PLUMB_RECORD_rvec(n) ((n) - 1)
+#define PLUMB_RECORD_rmat(n) (((n) - 1) * ((n) - 1))
 #define PLUMB_RECORD_vecs(n) PLUMB_RECORD_vec(n)
 #define PLUMB_RECORD_mats(n) PLUMB_RECORD_mat(n)
 #define PLUMB_RECORD_points(n) PLUMB_RECORD_point(n)
+#define PLUMB_RECORD_rvecs(n) PLUMB_RECORD_rvec(n)
+#define PLUMB_RECORD_rmats(n) PLUMB_RECORD_rmat(n)
 #define PLUMB_RECORD_reals(n) 1
+#define PLUMB_RECORD_signs(n) 1
 
 #define PLUMB_ENTRIES_Vector(X, E, F)                                                         \
   X(Zero, void, (E * r), (vec))                                                               \
@@ -205,6 +215,26 @@
   X(RotationAbout, void, (double angle, const E* axis, const E* c, E* r), (_, vec, vec, pmap)) \
   X(FromMatrix, void, (const E* m, E* r), (hmat, pmap))                                        \
   X(InvMap, void, (const E* m, E* r), (pmap, pmap))
+/* Quaternions: four elements, the scalar part first (w, x, y, z); v and r of
+ * Rotate are 3 elements, m and r of FromRotation and ToRotation 3x3, of
+ * FromRotation4x4 and ToRotation4x4 4x4 (weight first). */
+#define PLUMB_ENTRIES_Quaternion(X, E, F)                                       \
+  X(Identity, void, (E * r), (vec))                                             \
+  X(FromAxisAngle, void, (double angle, const E* axis, E* r), (_, rvec, vec))   \
+  X(FromRotation, void, (const E* m, E* r), (rmat, vec))                        \
+  X(ToRotation, void, (const E* a, E* r), (vec, rmat))                          \
+  X(Mul, void, (const E* a, const E* b, E* r), (vec, vec, vec))                 \
+  X(Conj, void, (const E* a, E* r), (vec, vec))                                 \
+  X(Inv, void, (const E* a, E* r), (vec, vec))                                  \
+  X(Dot, double, (const E* a, const E* b), (vec, vec))                          \
+  X(Norm, double, (const E* a), (vec))                                          \
+  X(NormSqr, double, (const E* a), (vec))                                       \
+  X(Dir, void, (const E* a, E* r), (vec, vec))                                  \
+  X(Rotate, void, (const E* a, const E* v, E* r), (vec, rvec, rvec))            \
+  X(Slerp, void, (const E* a, const E* b, double t, E* r), (vec, vec, _, vec))  \
+  X(Nlerp, void, (const E* a, const E* b, double t, E* r), (vec, vec, _, vec))  \
+  X(ToRotation4x4, void, (const E* a, E* r), (vec, mat))                        \
+  X(FromRotation4x4, void, (const E* m, E* r), (mat, vec))
 /* The batches: one operation over count records at once. The arguments of
  * the single entry in its order, each per-element argument a pointer to count
  * contiguous records, a shared argument (the matrix of MapRow, the scalars of
@@ -246,13 +276,58 @@
   X(MapPoint, void, (const E* p, const E* m, size_t count, E* r), (points, pmap, count, points)) \
   X(MapPlane, void, (const E* P, const E* m, size_t count, E* r), (points, pmap, count, points))
 
+/* Exact-sign predicates of Cartesian points: each point a record of 2 (the
+ * plane) or 3 (space) elements; the Sign of the exact determinant. */
+#define PLUMB_ENTRIES_Exact2(X, E, F)                                                      \
+  X(Orient, int, (const E* a, const E* b, const E* c), (vec, vec, vec))                    \
+  X(InCircle, int, (const E* a, const E* b, const E* c, const E* d), (vec, vec, vec, vec))
+
+#define PLUMB_ENTRIES_Exact3(X, E, F)                                                    \
+  X(Orient, int, (const E* a, const E* b, const E* c, const E* d), (vec, vec, vec, vec)) \
+  X(InSphere, int, (const E* a, const E* b, const E* c, const E* d, const E* e),         \
+    (vec, vec, vec, vec, vec))
+
+/* The exact Side and Orient of homogeneous records, arguments as in H2, H3. */
+#define PLUMB_ENTRIES_H2Exact(X, E, F)                                          \
+  X(Side, int, (const E* p, const E* L), (point, point))                        \
+  X(Orient, int, (const E* p, const E* q, const E* r), (point, point, point))
+
+#define PLUMB_ENTRIES_H3Exact(X, E, F)                                                           \
+  X(Side, int, (const E* p, const E* Q), (point, point))                                         \
+  X(Orient, int, (const E* p, const E* q, const E* r, const E* s), (point, point, point, point))
+
+/* Their batches: count records of each point, a Sign (int) per element. */
+#define PLUMB_ENTRIES_Exact2Batch(X, E, F)                                                  \
+  X(Orient, void, (const E* a, const E* b, const E* c, size_t count, int* r),               \
+    (vecs, vecs, vecs, count, signs))                                                       \
+  X(InCircle, void, (const E* a, const E* b, const E* c, const E* d, size_t count, int* r), \
+    (vecs, vecs, vecs, vecs, count, signs))
+
+#define PLUMB_ENTRIES_Exact3Batch(X, E, F)                                                     \
+  X(Orient, void, (const E* a, const E* b, const E* c, const E* d, size_t count, int* r),      \
+    (vecs, vecs, vecs, vecs, count, signs))                                                    \
+  X(InSphere, void, (const E* a, const E* b, const E* c, const E* d, const E* e, size_t count, \
+                     int* r),                                                                  \
+    (vecs, vecs, vecs, vecs, vecs, count, signs))
+
+/* Rotate turns many vectors v by one quaternion a (shared); Slerp takes one t
+ * for every pair. */
+#define PLUMB_ENTRIES_QuaternionBatch(X, E, F)                                              \
+  X(Mul, void, (const E* a, const E* b, size_t count, E* r), (vecs, vecs, count, vecs))     \
+  X(Rotate, void, (const E* a, const E* v, size_t count, E* r), (vec, rvecs, count, rvecs)) \
+  X(Slerp, void, (const E* a, const E* b, double t, size_t count, E* r),                    \
+    (vecs, vecs, _, count, vecs))                                                           \
+  X(ToRotation, void, (const E* a, size_t count, E* r), (vecs, count, rmats))
+
 /* Every family of the library, for both precisions: X(family). */
 #define PLUMB_FAMILIES(X)                                                      \
   X(Vector) X(Vector2Extras) X(Vector3Extras) X(Vector4Extras)                 \
   X(Matrix) X(Matrix2x2Extras) X(Matrix3x3Extras)                              \
   X(H2) X(H3)                                                                  \
   X(MatrixOps) X(H2Maps) X(H3Maps)                                             \
-  X(VectorBatch) X(MatrixBatch) X(H2Batch) X(H3Batch)
+  X(VectorBatch) X(MatrixBatch) X(H2Batch) X(H3Batch)                         \
+  X(Exact2) X(Exact3) X(H2Exact) X(H3Exact) X(Exact2Batch) X(Exact3Batch)      \
+  X(Quaternion) X(QuaternionBatch)
 
 /* Every interface table of the library, in this order also the order of the
  * tests' battery: X(interface, family, precision f or d, shape n, name text). The
@@ -342,7 +417,23 @@
   X(HR2Batch, H2Batch, f, 2, "HR2Batch => HomogeneousBatch") \
   X(HLR2Batch, H2Batch, d, 2, "HLR2Batch => HomogeneousBatch") \
   X(HR3Batch, H3Batch, f, 3, "HR3Batch => HomogeneousBatch") \
-  X(HLR3Batch, H3Batch, d, 3, "HLR3Batch => HomogeneousBatch")
+  X(HLR3Batch, H3Batch, d, 3, "HLR3Batch => HomogeneousBatch") \
+  X(R2Exact, Exact2, f, 2, "R2Exact => Exact2") \
+  X(LR2Exact, Exact2, d, 2, "LR2Exact => Exact2") \
+  X(R3Exact, Exact3, f, 3, "R3Exact => Exact3") \
+  X(LR3Exact, Exact3, d, 3, "LR3Exact => Exact3") \
+  X(HR2Exact, H2Exact, f, 2, "HR2Exact") \
+  X(HLR2Exact, H2Exact, d, 2, "HLR2Exact") \
+  X(HR3Exact, H3Exact, f, 3, "HR3Exact") \
+  X(HLR3Exact, H3Exact, d, 3, "HLR3Exact") \
+  X(R2ExactBatch, Exact2Batch, f, 2, "R2ExactBatch => Exact2Batch") \
+  X(LR2ExactBatch, Exact2Batch, d, 2, "LR2ExactBatch => Exact2Batch") \
+  X(R3ExactBatch, Exact3Batch, f, 3, "R3ExactBatch => Exact3Batch") \
+  X(LR3ExactBatch, Exact3Batch, d, 3, "LR3ExactBatch => Exact3Batch") \
+  X(Q, Quaternion, f, 4, "Q => Quaternion") \
+  X(LQ, Quaternion, d, 4, "LQ => Quaternion") \
+  X(QBatch, QuaternionBatch, f, 4, "QBatch => QuaternionBatch") \
+  X(LQBatch, QuaternionBatch, d, 4, "LQBatch => QuaternionBatch")
 
 /* Every module of the library, in binding order:
  *   X(module, name text, element, n, constants, group, ...)
@@ -415,6 +506,22 @@
   X(HR2Batch, "HR2Batch => HomogeneousBatch", float, 2, none, (HR2Batch, batch::HomogeneousBatch, variants all)) \
   X(HLR2Batch, "HLR2Batch => HomogeneousBatch", double, 2, none, (HLR2Batch, batch::HomogeneousBatch, variants all)) \
   X(HR3Batch, "HR3Batch => HomogeneousBatch", float, 3, none, (HR3Batch, batch::HomogeneousBatch, variants all)) \
-  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::HomogeneousBatch, variants all))
+  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::HomogeneousBatch, variants all)) \
+  X(R2Exact, "R2Exact => Exact2", float, 2, none, (R2Exact, exact::PlaneBody)) \
+  X(LR2Exact, "LR2Exact => Exact2", double, 2, none, (LR2Exact, exact::PlaneBody)) \
+  X(R3Exact, "R3Exact => Exact3", float, 3, none, (R3Exact, exact::SpaceBody)) \
+  X(LR3Exact, "LR3Exact => Exact3", double, 3, none, (LR3Exact, exact::SpaceBody)) \
+  X(HR2Exact, "HR2Exact", float, 2, none, (HR2Exact, exact::HPlaneBody)) \
+  X(HLR2Exact, "HLR2Exact", double, 2, none, (HLR2Exact, exact::HPlaneBody)) \
+  X(HR3Exact, "HR3Exact", float, 3, none, (HR3Exact, exact::HSpaceBody)) \
+  X(HLR3Exact, "HLR3Exact", double, 3, none, (HLR3Exact, exact::HSpaceBody)) \
+  X(R2ExactBatch, "R2ExactBatch => Exact2Batch", float, 2, none, (R2ExactBatch, exact::PlaneBatchBody)) \
+  X(LR2ExactBatch, "LR2ExactBatch => Exact2Batch", double, 2, none, (LR2ExactBatch, exact::PlaneBatchBody)) \
+  X(R3ExactBatch, "R3ExactBatch => Exact3Batch", float, 3, none, (R3ExactBatch, exact::SpaceBatchBody)) \
+  X(LR3ExactBatch, "LR3ExactBatch => Exact3Batch", double, 3, none, (LR3ExactBatch, exact::SpaceBatchBody)) \
+  X(Q, "Q => Quaternion", float, 4, quaternions::QuaternionConstants, (Q, quaternions::QuaternionBody)) \
+  X(LQ, "LQ => Quaternion", double, 4, quaternions::QuaternionConstants, (LQ, quaternions::QuaternionBody)) \
+  X(QBatch, "QBatch => QuaternionBatch", float, 4, none, (QBatch, batch::QuaternionBatch, variants all)) \
+  X(LQBatch, "LQBatch => QuaternionBatch", double, 4, none, (LQBatch, batch::QuaternionBatch, variants all))
 
 #endif

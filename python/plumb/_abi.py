@@ -34,9 +34,11 @@ _PRECISION = {"f": ("float", "plumb_RealFmt"), "d": ("double", "plumb_LongRealFm
 _RECORDS = {
     "vec": lambda n: (n,), "mat": lambda n: (n, n), "point": lambda n: (n + 1,), "line": lambda n: (6,),
     "hmat": lambda n: (n + 1, n + 1), "pmap": lambda n: (2, n + 1, n + 1),
-    "vecs": lambda n: (n,), "mats": lambda n: (n, n), "points": lambda n: (n + 1,), "reals": lambda n: (),
+    "rvec": lambda n: (n - 1,), "rmat": lambda n: (n - 1, n - 1),
+    "vecs": lambda n: (n,), "mats": lambda n: (n, n), "points": lambda n: (n + 1,),
+    "rvecs": lambda n: (n - 1,), "rmats": lambda n: (n - 1, n - 1), "reals": lambda n: (), "signs": lambda n: (),
 }
-EACH = ("vecs", "mats", "points", "reals")  # records of which a batch entry takes count
+EACH = ("vecs", "mats", "points", "rvecs", "rmats", "reals", "signs")  # records of which a batch entry takes count
 
 
 def record_shape(record, n):

@@ -59,7 +59,8 @@ ROOT = Path(__file__).resolve().parents[2]
 REGISTRY = ROOT / "include" / "plumb" / "registry.h"
 ELEMENT = {"f": "float", "d": "double"}
 FORMAT = {"f": "plumb_RealFmt", "d": "plumb_LongRealFmt"}
-RECORDS = {"_", "count", "view", "vec", "mat", "point", "line", "hmat", "pmap", "vecs", "mats", "points", "reals"}
+RECORDS = {"_", "count", "view", "vec", "mat", "point", "line", "hmat", "pmap", "rvec", "rmat",
+           "vecs", "mats", "points", "rvecs", "rmats", "reals", "signs"}
 # What one unit may hold: procedures of plain modules, and variant procedures
 # (inlined whole, so dearer), so that every unit compiles in a few seconds.
 PART_PROCEDURES = 80

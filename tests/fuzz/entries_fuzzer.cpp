@@ -79,10 +79,14 @@ size_t record_size(const std::string& r, int n) {
   if (r == "line") return 6;
   if (r == "hmat") return (k + 1) * (k + 1);
   if (r == "pmap") return 2 * (k + 1) * (k + 1);
-  if (r == "reals") return 1;
+  if (r == "rvec" || r == "rvecs") return k - 1;
+  if (r == "rmat" || r == "rmats") return (k - 1) * (k - 1);
+  if (r == "reals" || r == "signs") return 1;
   return 0;
 }
-bool each(const std::string& r) { return r == "vecs" || r == "mats" || r == "points" || r == "reals"; }
+bool each(const std::string& r) {
+  return r == "vecs" || r == "mats" || r == "points" || r == "rvecs" || r == "rmats" || r == "reals" || r == "signs";
+}
 
 // One argument of a call, kept for the single entries a batch is held to.
 struct Argument {
@@ -124,7 +128,7 @@ A argument(Bytes& in, Arena& arena, plumb::TextWr& wr, plumb::Xoshiro256& rnd, c
     value = arena.texts.back().get();
   } else if constexpr (std::is_pointer_v<A>) {
     using E = std::remove_cv_t<std::remove_pointer_t<A>>;
-    static_assert(std::is_same_v<E, float> || std::is_same_v<E, double>);
+    static_assert(std::is_same_v<E, float> || std::is_same_v<E, double> || std::is_same_v<E, int>);
     kept.elements = record_size(record, n);
     const size_t elements = kept.elements * (each(record) ? count : 1);
     E* data = arena.buffer<E>(elements);
@@ -237,6 +241,8 @@ void hold_to_single(const std::string& table, const char* entry, const std::vect
     bool agree = true;
     if (result.record == "reals") {
       agree = same(static_cast<const double*>(result.data)[i], scalar);
+    } else if (result.record == "signs") {
+      agree = static_cast<const int*>(result.data)[i] == static_cast<int>(scalar);
     } else {
       const E* got = static_cast<const E*>(result.data) + i * result.elements;
       for (size_t k = 0; k < result.elements; ++k) agree = agree && same(got[k], out[k]);
@@ -271,9 +277,9 @@ void call(Bytes& in, const char* table, const char* entry, const char* records, 
     // elements to the single entry on each.
     using Last = std::tuple_element_t<sizeof...(A) - 1, std::tuple<A...>>;
     using Out = std::remove_pointer_t<Last>;
-    if constexpr (std::is_pointer_v<Last> && !std::is_const_v<Out> && std::is_floating_point_v<Out>) {
+    if constexpr (std::is_pointer_v<Last> && !std::is_const_v<Out> && std::is_arithmetic_v<Out>) {
       const std::string& last = arena.arguments.back().record;
-      if (last == "reals") {
+      if (last == "reals" || last == "signs") {
         hold_to_single<double>(name, entry, arena.arguments, count);
       } else {
         hold_to_single<Out>(name, entry, arena.arguments, count);
