@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "call_floor.h"
 #include "peers.h"
 #include "plumb/abi.h"
 
@@ -97,6 +98,55 @@ void register_plumb_single(const std::string& name, const std::string& op) {
 
 void PeerSingleRun(benchmark::State& state, PeerSingle f) {
   for (auto _ : state) f(kCallsPerIteration);
+  state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+}
+
+// ---- The cost of a call itself -------------------------------------------
+
+// The caller's floating-point environment around a loop of calls.
+enum class Caller { kDefault, kFlush };
+#if defined(__x86_64__)
+unsigned read_control() {
+  unsigned csr;
+  __asm__ volatile("stmxcsr %0" : "=m"(csr));
+  return csr;
+}
+void write_control(unsigned csr) { __asm__ volatile("ldmxcsr %0" : : "m"(csr) : "memory"); }
+constexpr unsigned kFlushBits = 0x8040;  // FTZ and DAZ, as -ffast-math sets them
+#elif defined(__aarch64__)
+unsigned long read_control() {
+  unsigned long fpcr;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+  return fpcr;
+}
+void write_control(unsigned long fpcr) { __asm__ volatile("msr fpcr, %0" : : "r"(fpcr) : "memory"); }
+constexpr unsigned long kFlushBits = 1ul << 24;  // FZ
+#endif
+
+class CallerEnvironment {
+ public:
+  explicit CallerEnvironment(Caller c) : saved_(read_control()) {
+    if (c == Caller::kFlush) write_control(saved_ | kFlushBits);
+  }
+  ~CallerEnvironment() { write_control(saved_); }
+
+ private:
+  decltype(read_control()) saved_;
+};
+
+// k calls of a do-nothing function through a table word the compiler cannot
+// see through, as a table call loads its entry.
+void FloorRun(benchmark::State& state, FloorFn fn, Caller caller) {
+  const FloorFn table[1] = {fn};
+  const FloorFn* words = table;
+  double a[4] = {1, 2, 3, 4}, r[4];
+  const CallerEnvironment environment(caller);
+  for (auto _ : state) {
+    for (long i = 0; i < kCallsPerIteration; ++i) {
+      DoNotOptimize(words);
+      words[0](a, r);
+    }
+  }
   state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
 }
 
@@ -246,6 +296,13 @@ class Summary : public benchmark::ConsoleReporter {
     std::printf("\nMedian ns per operation (batches: per record of %zu). ratio = plumb / faster peer at -O2 "
                 "-ffp-contract=off;\nstream%% = stream loop time / contestant time.\n\n",
                 kRecords);
+    const double floor = get("call/Nothing/-/indirect");
+    std::printf("A call that does nothing, ns, and its ratio to the plain indirect call:\n");
+    for (const auto& [name, ns] : ns_) {
+      if (name.rfind("call/", 0) != 0) continue;
+      std::printf("  %-34s %7.2f %7.2f\n", name.c_str() + 5, ns, floor > 0 ? ns / floor : 0.0);
+    }
+    std::printf("\n");
     std::printf("%-22s %9s %9s %9s %9s %9s %7s %8s %8s %8s %8s %8s\n", "row", "plumb", "eigen", "glm", "eigen-n",
                 "glm-n", "ratio", "plumb%", "eigen%", "glm%", "eigen-n%", "glm-n%");
     for (const char* kind : {"single", "batch"}) {
@@ -279,8 +336,18 @@ class Summary : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+void register_calls() {
+  for (const FloorCall& c : floor_calls()) {
+    benchmark::RegisterBenchmark(("call/Nothing/-/" + std::string(c.name)).c_str(), FloorRun, c.fn, Caller::kDefault);
+    if (std::string(c.name) == "entry") {
+      benchmark::RegisterBenchmark("call/Nothing/-/entry_flush", FloorRun, c.fn, Caller::kFlush);
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   const PeerBuild builds[2] = {{"", plumb_bench_peers_o2()}, {"_native", plumb_bench_peers_native()}};
+  register_calls();
   register_all<float>('f', builds);
   register_all<double>('d', builds);
   benchmark::Initialize(&argc, argv);
