@@ -154,7 +154,85 @@ TEST(FpEnvironmentDeathTest, TheCommonPathKeepsTheCallersUnmaskedExceptions) {
   EXPECT_TRUE(r[0] != r[0]);
   EXPECT_EQ(unmasked, FE_INVALID);
 }
+
+// Inside a floating-point scope every exception is masked, and the caller's
+// masks come back at its end.
+TEST(FpScope, AScopeMasksEveryExceptionUntilItEnds) {
+  if (feenableexcept(FE_INVALID) == -1 || (fegetexcept() & FE_INVALID) == 0) {
+    fedisableexcept(FE_ALL_EXCEPT);
+    GTEST_SKIP() << "this machine has no trapping exceptions";
+  }
+  const double zero[3] = {0, 0, 0};
+  double r[3];
+  {
+    plumb::FpScope library_arithmetic;
+    MI_LR3.Dir(zero, r);
+  }
+  const int unmasked = fegetexcept();
+  fedisableexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(r[0] != r[0]);
+  EXPECT_EQ(unmasked, FE_INVALID);
+}
 #endif
+
+// A floating-point scope: inside it the thread computes in the library's
+// environment, every call with it, and the battery gives its bits; its end
+// gives the caller's settings back with the flags raised inside it.
+TEST(FpScope, CallsInsideAScopeGiveTheLibrarysBitsAndTheEndGivesTheCallersSettingsBack) {
+  const uint64_t library = control_word();  // the test runs in the default environment
+  for (const Caller& caller : callers()) {
+    if (caller.flush && !kHasFlush) continue;
+    SCOPED_TRACE(caller.name);
+    caller.set();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    uint64_t inside;
+    BatteryDigests got;
+    double r[3];
+    {
+      plumb::FpScope library_arithmetic;
+      inside = control_word();
+      got = battery_digests();
+      const double zero[3] = {0, 0, 0};
+      std::feclearexcept(FE_ALL_EXCEPT);
+      MI_LR3.Dir(zero, r);  // 0 / 0
+    }
+    const bool invalid = std::fetestexcept(FE_INVALID) != 0;
+    EXPECT_TRUE(caller.unchanged());
+    EXPECT_EQ(inside, library);
+    EXPECT_EQ(got.every_entry, plumb::test::kBatteryDigest);
+    EXPECT_TRUE(invalid);
+    EXPECT_TRUE(r[0] != r[0]);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Scopes nest; ending one ends the scopes opened inside it; a scope's end
+// that is not open on the thread is a runtime error, as is a second begin.
+TEST(FpScope, ScopesNestAndAnEndOutOfPlaceIsARuntimeError) {
+  const uint64_t library = control_word();
+  std::fesetround(FE_UPWARD);
+  const uint64_t upward = control_word();
+  plumb_FpScope outer, inner;
+  plumb_fp_scope_begin(&outer);
+  plumb_fp_scope_begin(&inner);
+  plumb_fp_scope_end(&inner);
+  const uint64_t between = control_word();
+  plumb_fp_scope_begin(&inner);
+  plumb_fp_scope_end(&outer);  // ends inner too
+  const uint64_t after = control_word();
+  std::fesetround(FE_TONEAREST);
+  EXPECT_EQ(between, library);
+  EXPECT_EQ(after, upward);
+  EXPECT_DEATH(plumb_fp_scope_end(&inner), "plumb_fp_scope_end of a scope that is not open on this thread");
+  EXPECT_DEATH(plumb_fp_scope_end(nullptr), "plumb_fp_scope_end of a scope that is not open on this thread");
+  EXPECT_DEATH(
+      {
+        plumb_fp_scope_begin(&outer);
+        plumb_fp_scope_begin(&outer);
+      },
+      "plumb_fp_scope_begin of a scope that is open already");
+}
 
 // What the caller's objects see when an operation calls them: the library's
 // environment, not the caller's, so that their draws and text do not depend
