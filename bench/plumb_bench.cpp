@@ -25,6 +25,7 @@
 #include "call_floor.h"
 #include "peers.h"
 #include "plumb/abi.h"
+#include "plumb/runtime.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ void PeerSingleRun(benchmark::State& state, PeerSingle f) {
 // ---- The cost of a call itself -------------------------------------------
 
 // The caller's floating-point environment around a loop of calls.
-enum class Caller { kDefault, kFlush };
+// kFlushInScope: the same caller, its loop inside a floating-point scope.
+enum class Caller { kDefault, kFlush, kFlushInScope };
 #if defined(__x86_64__)
 unsigned read_control() {
   unsigned csr;
@@ -125,13 +127,19 @@ constexpr unsigned long kFlushBits = 1ul << 24;  // FZ
 
 class CallerEnvironment {
  public:
-  explicit CallerEnvironment(Caller c) : saved_(read_control()) {
-    if (c == Caller::kFlush) write_control(saved_ | kFlushBits);
+  explicit CallerEnvironment(Caller c) : saved_(read_control()), in_scope_(c == Caller::kFlushInScope) {
+    if (c != Caller::kDefault) write_control(saved_ | kFlushBits);
+    if (in_scope_) plumb_fp_scope_begin(&scope_);
   }
-  ~CallerEnvironment() { write_control(saved_); }
+  ~CallerEnvironment() {
+    if (in_scope_) plumb_fp_scope_end(&scope_);
+    write_control(saved_);
+  }
 
  private:
   decltype(read_control()) saved_;
+  bool in_scope_;
+  plumb_FpScope scope_ = {};
 };
 
 // k calls of a do-nothing function through a table word the compiler cannot
@@ -236,12 +244,46 @@ void StreamRun(benchmark::State& state, const char* op, PeerStream stream) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(kRecords));
 }
 
+// ---- Small batches ----------------------------------------------------------
+
+// A batch of n records beside n single calls on the same records, each in a
+// loop of calls on inputs the compiler cannot see through; per record.
+constexpr long kSmallCounts[] = {1, 4, 16, 64};
+
+template <class E>
+void SmallRun(benchmark::State& state, const char* op, long n, bool batch) {
+  using T = Tables<E>;
+  Buffers bu = buffers_for<E>(op);
+  const E* a = reinterpret_cast<const E*>(bu.a.data());
+  const E* b = reinterpret_cast<const E*>(bu.b.data());
+  const E* m = reinterpret_cast<const E*>(bu.m.data());
+  E* r = reinterpret_cast<E*>(bu.out.data());
+  double* rs = reinterpret_cast<double*>(bu.out.data());
+  const std::string o = op;
+  const auto count = static_cast<std::size_t>(n);
+  auto run = [&](auto call) {
+    for (auto _ : state) {
+      for (long k = 0; k < kCallsPerIteration; ++k) {
+        DoNotOptimize(a);
+        call();
+        benchmark::ClobberMemory();
+      }
+    }
+  };
+  if (o == "MapRow4x4" && batch) run([&] { T::kBM4.MapRow(a, m, count, r); });
+  if (o == "MapRow4x4" && !batch) run([&] { for (std::size_t i = 0; i < count; ++i) T::kM4.MapRow(a + 4 * i, m, r + 4 * i); });
+  if (o == "Dot3" && batch) run([&] { T::kB3.Dot(a, b, count, rs); });
+  if (o == "Dot3" && !batch) run([&] { for (std::size_t i = 0; i < count; ++i) rs[i] = T::kV3.Dot(a + 3 * i, b + 3 * i); });
+  state.SetItemsProcessed(state.iterations() * kCallsPerIteration * n);
+}
+
 // ---- Registration ---------------------------------------------------------
 
 // Neg3, a sign flip of three components, is the cost of a call itself.
 const char* const kSingleOps[] = {"Mul4x4", "Inv4x4", "Det4x4", "MapRow4x4", "Dot3", "Cross3", "Dir3", "Neg3"};
 const char* const kBatchOps[] = {"MapRow4x4", "MapPoint3", "Dir3", "Dot3", "Cross3"};
 const char* const kPeers[] = {"eigen", "glm"};
+const char* const kSmallOps[] = {"MapRow4x4", "Dot3"};
 
 struct PeerBuild {
   const char* suffix;
@@ -259,6 +301,13 @@ void register_all(char p, const PeerBuild (&builds)[2]) {
         benchmark::RegisterBenchmark(("single/" + std::string(op) + "/" + ps + "/" + peer + bld.suffix).c_str(),
                                      PeerSingleRun, k.single);
       }
+    }
+  }
+  for (const char* op : kSmallOps) {
+    for (const long n : kSmallCounts) {
+      const std::string base = "small/" + std::string(op) + "/" + ps + "/";
+      benchmark::RegisterBenchmark((base + "batch_" + std::to_string(n)).c_str(), SmallRun<E>, op, n, true);
+      benchmark::RegisterBenchmark((base + "single_" + std::to_string(n)).c_str(), SmallRun<E>, op, n, false);
     }
   }
   for (const char* op : kBatchOps) {
@@ -303,6 +352,17 @@ class Summary : public benchmark::ConsoleReporter {
       std::printf("  %-34s %7.2f %7.2f\n", name.c_str() + 5, ns, floor > 0 ? ns / floor : 0.0);
     }
     std::printf("\n");
+    std::printf("Small batches, ns per record: a batch of n beside n single calls, and their ratio:\n");
+    for (const char* p : {"f", "d"}) {
+      for (const char* op : kSmallOps) {
+        for (const long n : kSmallCounts) {
+          const std::string base = std::string("small/") + op + "/" + p + "/";
+          const double bt = get(base + "batch_" + std::to_string(n)), sg = get(base + "single_" + std::to_string(n));
+          std::printf("  %-12s %s n=%-3ld %7.2f %7.2f %6.2f\n", op, p, n, bt, sg, sg > 0 ? bt / sg : 0.0);
+        }
+      }
+    }
+    std::printf("\n");
     std::printf("%-22s %9s %9s %9s %9s %9s %7s %8s %8s %8s %8s %8s\n", "row", "plumb", "eigen", "glm", "eigen-n",
                 "glm-n", "ratio", "plumb%", "eigen%", "glm%", "eigen-n%", "glm-n%");
     for (const char* kind : {"single", "batch"}) {
@@ -341,6 +401,7 @@ void register_calls() {
     benchmark::RegisterBenchmark(("call/Nothing/-/" + std::string(c.name)).c_str(), FloorRun, c.fn, Caller::kDefault);
     if (std::string(c.name) == "entry") {
       benchmark::RegisterBenchmark("call/Nothing/-/entry_flush", FloorRun, c.fn, Caller::kFlush);
+      benchmark::RegisterBenchmark("call/Nothing/-/entry_flush_scope", FloorRun, c.fn, Caller::kFlushInScope);
     }
   }
 }
