@@ -100,13 +100,19 @@ TEST(FpEnvironment, TheBatteryGivesTheDefaultBitsUnderEveryCallerEnvironment) {
 // The exception flags after a call: on the common path (the caller in the
 // library's arithmetic) the flags the operation raised are added to the
 // caller's; where the entry had to switch, the caller's flags come back as
-// they were before the call, and the operation's are not added.
+// they were before the call, and on x86-64 (one register for controls and
+// flags) the operation's are not added.
+#if defined(__x86_64__)
+constexpr bool kSwitchAddsTheOperationsFlags = false;
+#else
+constexpr bool kSwitchAddsTheOperationsFlags = true;
+#endif
 TEST(FpEnvironment, FlagsAfterACallAreTheCallersAndOnTheCommonPathTheOperations) {
   struct Case {
     int rounding;
     bool invalid_added;
   };
-  for (const Case c : {Case{FE_TONEAREST, true}, Case{FE_UPWARD, false}}) {
+  for (const Case c : {Case{FE_TONEAREST, true}, Case{FE_UPWARD, kSwitchAddsTheOperationsFlags}}) {
     SCOPED_TRACE(c.rounding);
     std::fesetround(c.rounding);
     std::feclearexcept(FE_ALL_EXCEPT);
