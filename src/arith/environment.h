@@ -207,7 +207,7 @@ inline void write_register(uint64_t fpcr) noexcept { __asm__ volatile("msr fpcr,
       "ldr %s[v], %[n]\n\t"
       "fcvt %d[v], %s[v]\n\t"
       "fmov %[q], %d[v]"
-      : [d] "=r"(differs), [q] "=r"(nan), [t] "=&w"(t), [u] "=&w"(u), [v] "=&w"(v)
+      : [d] "=&r"(differs), [q] "=&r"(nan), [t] "=&w"(t), [u] "=&w"(u), [v] "=&w"(v)
       : [a] "m"(kFpProbe.a), [b] "m"(kFpProbe.b), [h] "m"(kFpProbe.halves), [e] "m"(kFpProbe.expected),
         [n] "m"(kFpProbe.quiet_nan));
   return differs == 0 && nan == kFpProbeNan;
