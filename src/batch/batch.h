@@ -383,10 +383,9 @@ struct QuaternionBatch {
 
   // One quaternion a, many vectors v.
   PLUMB_BATCH_ENTRY void Rotate(const E* a, const E* v, std::size_t count, E* r) noexcept {
-    const FpEnvironment environment;  // before the copy: see Shared
-    const Shared<E, kQ> aa(a, count);
+    const FpEnvironment environment;  // before the quaternion is widened
     if (count == 0) return;
-    const Wide q = vectors::widened<4>(aa.data());
+    const Wide q = vectors::widened<4>(a);  // once, into locals: no result overlaps it
     const double s = One::Four::ss(q);
     if (s == 0.0) {
       for (std::size_t j = 0; j < kV * count; ++j) r[j] = std::numeric_limits<E>::quiet_NaN();
