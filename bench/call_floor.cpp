@@ -28,6 +28,14 @@ void register_read(const double*, double*) noexcept {
     __asm__ volatile("ldmxcsr %0" : : "m"(csr) : "memory");
   }
 }
+// The library's wrapper with the switching path as it was before it kept
+// the operation's flags: one read of MXCSR on the way in, none on the way
+// out (the caller's flags came back as they were, the operation's dropped).
+void one_read(const double*, double*) noexcept {
+  uint32_t caller = 0;
+  if (__builtin_expect(!plumb::fp::in_force(), 0)) caller = plumb::fp::switch_to_library();
+  if (__builtin_expect(caller != 0, 0)) plumb::fp::write_register(caller);
+}
 // Each probe alone, whatever the processor would choose.
 void probe_sse41(const double*, double*) noexcept {
   if (__builtin_expect(plumb::fp::probe_sse41_fails(), 0)) plumb::fp::write_register(0x1F80u);
@@ -53,6 +61,7 @@ void c_rounding(const double*, double*) noexcept {
 std::vector<FloorCall> floor_calls() {
   std::vector<FloorCall> calls = {{"indirect", &nothing}, {"entry", kEntry}};
 #if defined(__x86_64__)
+  calls.push_back({"entry_one_read", &one_read});
   calls.push_back({"register", &register_read});
   if (__builtin_cpu_supports("sse4.1")) calls.push_back({"probe_sse41", &probe_sse41});
   if (__builtin_cpu_supports("avx512f")) calls.push_back({"probe_avx512", &probe_avx512});

@@ -54,6 +54,7 @@ def rows(ns):
 CALLS = [("indirect", "a plain indirect call (the floor)"), ("entry", "the library's entry wrapper"),
          ("entry_flush", "the same, caller with FTZ and DAZ"),
          ("entry_flush_scope", "the same, inside a floating-point scope"),
+         ("entry_one_read_flush", "the switch as it was, flags dropped, caller with FTZ and DAZ"),
          ("register", "candidate: read MXCSR every call (the former guard)"),
          ("probe_sse41", "candidate: the SSE4.1 probe alone"), ("probe_avx512", "candidate: the AVX-512 probe alone"),
          ("thread_flag", "candidate: a thread-local flag (misses changes)"),

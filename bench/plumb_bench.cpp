@@ -403,6 +403,8 @@ void register_calls() {
       benchmark::RegisterBenchmark("call/Nothing/-/entry_flush", FloorRun, c.fn, Caller::kFlush);
       benchmark::RegisterBenchmark("call/Nothing/-/entry_flush_scope", FloorRun, c.fn, Caller::kFlushInScope);
     }
+    if (std::string(c.name) == "entry_one_read")
+      benchmark::RegisterBenchmark("call/Nothing/-/entry_one_read_flush", FloorRun, c.fn, Caller::kFlush);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -97,34 +98,43 @@ TEST(FpEnvironment, TheBatteryGivesTheDefaultBitsUnderEveryCallerEnvironment) {
   }
 }
 
-// The exception flags after a call: on the common path (the caller in the
-// library's arithmetic) the flags the operation raised are added to the
-// caller's; where the entry had to switch, the caller's flags come back as
-// they were before the call, and on x86-64 (one register for controls and
-// flags) the operation's are not added.
-#if defined(__x86_64__)
-constexpr bool kSwitchAddsTheOperationsFlags = false;
-#else
-constexpr bool kSwitchAddsTheOperationsFlags = true;
-#endif
-TEST(FpEnvironment, FlagsAfterACallAreTheCallersAndOnTheCommonPathTheOperations) {
+// The exception flags after a call, on every path (the common one, and the
+// switch of a caller in another rounding direction or in flush-to-zero): the
+// caller's flags stay raised and the flags the operation raised are added.
+TEST(FpEnvironment, FlagsAfterACallAreTheCallersWithTheOperationsAdded) {
   struct Case {
+    const char* name;
     int rounding;
-    bool invalid_added;
+    bool flush;
   };
-  for (const Case c : {Case{FE_TONEAREST, true}, Case{FE_UPWARD, kSwitchAddsTheOperationsFlags}}) {
-    SCOPED_TRACE(c.rounding);
-    std::fesetround(c.rounding);
-    std::feclearexcept(FE_ALL_EXCEPT);
-    std::feraiseexcept(FE_OVERFLOW);  // the caller's own, before the call
-    const double zero[3] = {0, 0, 0};
-    double r[3];
-    MI_LR3.Dir(zero, r);  // 0 / 0
-    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
-    std::fesetround(FE_TONEAREST);
-    EXPECT_TRUE(raised & FE_OVERFLOW);
-    EXPECT_EQ((raised & FE_INVALID) != 0, c.invalid_added);
-    EXPECT_TRUE(r[0] != r[0]);
+  const double zero[3] = {0, 0, 0};
+  struct Call {
+    const char* name;
+    void (*call)(const double*, double*);
+  };
+  const Call calls[] = {
+      {"LR3.Dir", [](const double* a, double* r) { MI_LR3.Dir(a, r); }},
+      {"LR3Batch.Dir", [](const double* a, double* r) { MI_LR3Batch.Dir(a, 1, r); }},
+  };
+  for (const Case c : {Case{"the library's", FE_TONEAREST, false}, Case{"upward", FE_UPWARD, false},
+                       Case{"flush-to-zero", FE_TONEAREST, true}}) {
+    if (c.flush && !kHasFlush) continue;
+    for (const Call& call : calls) {
+      SCOPED_TRACE(std::string(c.name) + ", " + call.name);
+      std::fesetround(c.rounding);
+      set_flush(c.flush);
+      std::feclearexcept(FE_ALL_EXCEPT);
+      std::feraiseexcept(FE_OVERFLOW);  // the caller's own, before the call
+      double r[3];
+      call.call(zero, r);  // 0 / 0
+      const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+      set_flush(false);
+      std::fesetround(FE_TONEAREST);
+      EXPECT_TRUE(raised & FE_OVERFLOW);
+      EXPECT_TRUE(raised & FE_INVALID);
+      EXPECT_FALSE(raised & FE_DIVBYZERO);
+      EXPECT_TRUE(r[0] != r[0]);
+    }
   }
   std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -10,11 +10,12 @@
 // constant operands, whose result is the expected one only under the
 // library's arithmetic. On the common path, where it passes, the register is
 // left alone: the caller's exception masks stay in force and the flags the
-// operation raises stay raised. Otherwise the slow path reads the register
-// once, switches to the library's arithmetic with every exception masked, and
-// on the way out (also when Print passes a writer's exception) writes back
-// what it read: the caller's settings, and its flags as they were before the
-// call. docs/precision.md says it for the caller.
+// operation raises stay raised. Otherwise the slow path reads the register,
+// switches to the library's arithmetic with every exception masked, and on
+// the way out (also when Print passes a writer's exception) writes back the
+// caller's settings with the caller's flags and those the operation raised:
+// on every path the operation's flags are added to the caller's, as after the
+// caller's own arithmetic. docs/precision.md says it for the caller.
 //
 // Only entries are wrapped: a body's direct calls inside its module run in
 // the environment its entry set up, and a call through another table meets a
@@ -137,6 +138,16 @@ inline void write_register(uint32_t csr) noexcept { __asm__ volatile("ldmxcsr %0
   return caller;
 }
 
+// The way out of the slow path: the caller's register with the flags the
+// operation raised added, read once more. The read is ordered after every
+// store of the operation (and a scalar result is pinned before it), so that
+// no step's flag is raised after it.
+[[gnu::always_inline]] inline void switch_back(uint32_t caller) noexcept {
+  uint32_t now;
+  __asm__ volatile("stmxcsr %0" : "=m"(now) : : "memory");
+  write_register(caller | (now & kFlags));
+}
+
 // A scope (plumb_fp_scope_begin): the library's environment, every exception
 // masked, the flags kept; the caller's register returned.
 inline uint64_t scope_begin() noexcept {
@@ -158,7 +169,7 @@ class FpEnvironment {
     if (__builtin_expect(!fp::in_force(), 0)) caller_ = fp::switch_to_library();
   }
   [[gnu::always_inline]] ~FpEnvironment() {
-    if (__builtin_expect(caller_ != 0, 0)) fp::write_register(caller_);
+    if (__builtin_expect(caller_ != 0, 0)) fp::switch_back(caller_);
   }
 
  private:
