@@ -25,6 +25,7 @@
 #include "call_floor.h"
 #include "peers.h"
 #include "plumb/abi.h"
+#include "plumb/plumb.h"
 #include "plumb/runtime.h"
 
 namespace {
@@ -100,6 +101,92 @@ void register_plumb_single(const std::string& name, const std::string& op) {
 void PeerSingleRun(benchmark::State& state, PeerSingle f) {
   for (auto _ : state) f(kCallsPerIteration);
   state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+}
+
+// ---- The front's operators beside the table calls they make ---------------
+
+// The front's values of the same inputs.
+template <class E>
+struct FrontInputs {
+  plumb::Vector<E, 3> a = {1, -2, 3}, b = {0.5, 4, -1}, c = {2, 0.25, -0.5};
+  plumb::Vector<E, 4> row = {1, -2, 3, 0.5};
+  plumb::Matrix<E, 4> m = {{2, 0.5, -1, 0.25}, {0.125, 3, 0.5, -2}, {1, -0.75, 4, 0.5}, {0.25, 1, -0.5, 5}};
+  plumb::Matrix<E, 4> n = {{2, 0.125, 1, 0.25}, {0.5, 3, -0.75, 1}, {-1, 0.5, 4, -0.5}, {0.25, -2, 0.5, 5}};
+};
+
+// k evaluations of a front expression, whose value the loop keeps, as a
+// caller that goes on with it does.
+template <class E, class Expression>
+void FrontRun(benchmark::State& state, Expression expression) {
+  FrontInputs<E> in;
+  for (auto _ : state) {
+    for (long i = 0; i < kCallsPerIteration; ++i) {
+      DoNotOptimize(in);
+      auto r = expression(in);
+      DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+}
+
+// The same table calls as the expression makes, into arrays of the caller's.
+template <class E, class Calls>
+void FrontTableRun(benchmark::State& state, Calls calls) {
+  FrontInputs<E> in;
+  E r[16], t[2][4];
+  for (auto _ : state) {
+    for (long i = 0; i < kCallsPerIteration; ++i) {
+      DoNotOptimize(in);
+      calls(in, r, t);
+      DoNotOptimize(r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+}
+
+const char* const kFrontOps[] = {"Neg3", "Add3", "Scale3", "Cross3", "MapRow4x4", "Mul4x4", "Expression3"};
+
+template <class E>
+void register_front(const std::string& base, const std::string& op) {
+  using T = Tables<E>;
+  using In = FrontInputs<E>;
+  using R = E*;
+  using Scratch = E(&)[2][4];
+  auto front = [&](auto e) { benchmark::RegisterBenchmark((base + "front").c_str(), FrontRun<E, decltype(e)>, e); };
+  auto table = [&](auto c) { benchmark::RegisterBenchmark((base + "table").c_str(), FrontTableRun<E, decltype(c)>, c); };
+  if (op == "Neg3") {
+    front([](const In& in) { return -in.a; });
+    table([](const In& in, R r, Scratch) { T::kV3.Neg(in.a.data(), r); });
+  }
+  if (op == "Add3") {
+    front([](const In& in) { return in.a + in.b; });
+    table([](const In& in, R r, Scratch) { T::kV3.Add(in.a.data(), in.b.data(), r); });
+  }
+  if (op == "Scale3") {
+    front([](const In& in) { return in.a * 0.5; });
+    table([](const In& in, R r, Scratch) { T::kV3.Scale(0.5, in.a.data(), r); });
+  }
+  if (op == "Cross3") {
+    using X = std::conditional_t<std::is_same_v<E, float>, plumb::R3Extras, plumb::LR3Extras>;
+    front([](const In& in) { return X::Cross(in.a, in.b); });
+    table([](const In& in, R r, Scratch) { T::kX3.Cross(in.a.data(), in.b.data(), r); });
+  }
+  if (op == "MapRow4x4") {
+    front([](const In& in) { return in.row * in.m; });
+    table([](const In& in, R r, Scratch) { T::kM4.MapRow(in.row.data(), in.m[0].data(), r); });
+  }
+  if (op == "Mul4x4") {
+    front([](const In& in) { return in.m * in.n; });
+    table([](const In& in, R r, Scratch) { T::kM4.Mul(in.m[0].data(), in.n[0].data(), r); });
+  }
+  if (op == "Expression3") {  // (a + b) * 0.5 - c: three calls, two results passed on
+    front([](const In& in) { return (in.a + in.b) * 0.5 - in.c; });
+    table([](const In& in, R r, Scratch t) {
+      T::kV3.Add(in.a.data(), in.b.data(), t[0]);
+      T::kV3.Scale(0.5, t[0], t[1]);
+      T::kV3.Sub(t[1], in.c.data(), r);
+    });
+  }
 }
 
 // ---- The cost of a call itself -------------------------------------------
@@ -303,6 +390,7 @@ void register_all(char p, const PeerBuild (&builds)[2]) {
       }
     }
   }
+  for (const char* op : kFrontOps) register_front<E>("front/" + std::string(op) + "/" + ps + "/", op);
   for (const char* op : kSmallOps) {
     for (const long n : kSmallCounts) {
       const std::string base = "small/" + std::string(op) + "/" + ps + "/";
@@ -360,6 +448,15 @@ class Summary : public benchmark::ConsoleReporter {
           const double bt = get(base + "batch_" + std::to_string(n)), sg = get(base + "single_" + std::to_string(n));
           std::printf("  %-12s %s n=%-3ld %7.2f %7.2f %6.2f\n", op, p, n, bt, sg, sg > 0 ? bt / sg : 0.0);
         }
+      }
+    }
+    std::printf("\n");
+    std::printf("The front's operators beside the table calls they make, ns, and the difference:\n");
+    for (const char* p : {"f", "d"}) {
+      for (const char* op : kFrontOps) {
+        const std::string base = std::string("front/") + op + "/" + p + "/";
+        const double fr = get(base + "front"), tb = get(base + "table");
+        std::printf("  %-12s %s %7.2f %7.2f %+6.2f\n", op, p, fr, tb, fr - tb);
       }
     }
     std::printf("\n");

@@ -219,6 +219,28 @@ struct WrittenRecord<void (Lambda::*)(R&) const> {
   using type = R;
 };
 
+// An element read from memory on its own: the compiler may not merge the
+// reads of neighbouring elements into one wider read.
+template <class E>
+inline E read_alone(const E& e) noexcept {
+  E x = e;
+#if defined(__GNUC__) && defined(__x86_64__)
+  __asm__("" : "+x"(x));
+#elif defined(__GNUC__) && defined(__aarch64__)
+  __asm__("" : "+w"(x));
+#endif
+  return x;
+}
+
+// A copy of r, element by element (each element a read of its own).
+template <class R, std::size_t... I>
+R read_elements(const R& r, std::index_sequence<I...>) noexcept {
+  const auto* e = elements(r);
+  R out;
+  ((elements(out)[I] = read_alone(e[I])), ...);
+  return out;
+}
+
 // What every interface of the front calls its table's entries with.
 struct Calls {
  protected:
@@ -227,14 +249,25 @@ struct Calls {
   // entry writes it. An entry that reports a fault writes nothing when the
   // fault is handled, so such a result reads as NaN everywhere, never as stale
   // memory.
+  //
+  // A result of more than 16 bytes is returned in memory: r is then the
+  // caller's object itself, which the entry writes. A smaller one is returned
+  // in registers, read from r after the entry's stores: each element on its
+  // own, as the entry may have stored it (a wider read across two element
+  // stores would wait for both to reach memory).
   template <class Write>
   static auto make(Write write) {
     using R = typename WrittenRecord<decltype(&Write::operator())>::type;
+    using E = std::remove_pointer_t<decltype(elements(std::declval<R&>()))>;
+    constexpr std::size_t count = sizeof(R) / sizeof(E);
     R r;
-    auto* e = elements(r);
-    std::fill_n(e, sizeof(R) / sizeof(*e), kUnset<std::remove_pointer_t<decltype(e)>>);
+    std::fill_n(elements(r), count, kUnset<E>);
     write(r);
-    return r;
+    if constexpr (sizeof(R) <= 16) {
+      return read_elements(r, std::make_index_sequence<count>());
+    } else {
+      return r;
+    }
   }
   // make for an entry with a precondition: its fault becomes a FaultError
   // under FaultsAsExceptions.

@@ -107,6 +107,18 @@ void copy_out(const Value& v, E* r) noexcept {
   for (std::size_t i = 0; i < sizeof(Value) / sizeof(E); ++i) r[i] = e[i];
 }
 
+// r[i] = element(i) for i = 0 .. count-1, each stored straight into the
+// caller's storage, for the operations whose result element i reads the
+// elements i of the arguments only: r may then be an argument, as element i
+// is read before it is written and no other element reads it. The loop is
+// unrolled: no temporary in memory that a wider copy would read back before
+// the element stores have reached it.
+template <int count, Element E, class F>
+void write_each(E* r, F element) noexcept {
+#pragma GCC unroll 8
+  for (int i = 0; i < count; ++i) r[i] = element(i);
+}
+
 // count elements in another precision, element by element, into the caller's
 // storage (which may be the argument: the whole result is made first).
 template <std::size_t count, Element From, Element To>

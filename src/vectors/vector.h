@@ -202,43 +202,32 @@ struct VectorBody {
   // ---- Arithmetic ---------------------------------------------------------
 
   // Add and Sub work in the element precision: single additions in the
-  // single instances.
+  // single instances. These element-wise operations write each element
+  // straight into the result (write_each), which may be an argument.
   static void Add(const E* a, const E* b, E* r) noexcept {
-    T v;
-    for (int i = 0; i < n; ++i) v[i] = a[i] + b[i];
-    copy_out(v, r);
+    write_each<n>(r, [&](int i) { return a[i] + b[i]; });
   }
 
   static void Sub(const E* a, const E* b, E* r) noexcept {
-    T v;
-    for (int i = 0; i < n; ++i) v[i] = a[i] - b[i];
-    copy_out(v, r);
+    write_each<n>(r, [&](int i) { return a[i] - b[i]; });
   }
 
   // A sign flip: exact, +0 becomes -0.
   static void Neg(const E* a, E* r) noexcept {
-    T v;
-    for (int i = 0; i < n; ++i) v[i] = -a[i];
-    copy_out(v, r);
+    write_each<n>(r, [&](int i) { return -a[i]; });
   }
 
   static void Scale(double s, const E* a, E* r) noexcept {
-    T v;
-    for (int i = 0; i < n; ++i) v[i] = store<E>(widen(a[i]) * s);
-    copy_out(v, r);
+    write_each<n>(r, [&](int i) { return store<E>(widen(a[i]) * s); });
   }
 
   static void Weigh(const double* w, const E* a, E* r) noexcept {
-    T v;
-    for (int i = 0; i < n; ++i) v[i] = store<E>(widen(a[i]) * w[i]);
-    copy_out(v, r);
+    write_each<n>(r, [&](int i) { return store<E>(widen(a[i]) * w[i]); });
   }
 
   // Both products and their sum in double, one rounding.
   static void Mix(double s, const E* a, double t, const E* b, E* r) noexcept {
-    T v;
-    for (int i = 0; i < n; ++i) v[i] = store<E>(widen(a[i]) * s + widen(b[i]) * t);
-    copy_out(v, r);
+    write_each<n>(r, [&](int i) { return store<E>(widen(a[i]) * s + widen(b[i]) * t); });
   }
 
   // ---- Norms, distances and directions ------------------------------------
