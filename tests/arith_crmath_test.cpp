@@ -9,6 +9,14 @@
 // (default 10^7, 10^6 in the build with the machine's own instructions);
 // PLUMB_CRMATH_THREADS the number of threads (default: the hardware's, at
 // most 8).
+//
+// Built with PLUMB_CRMATH_LANES (once per instruction set of the batch
+// variants, with the variant's options), the file holds instead the tests of
+// hypot in vector lanes (arith/crmath_lanes.h): every lane against MPFR and
+// against the scalar function, bit for bit, on random arguments (default
+// 10^6 per instruction set, PLUMB_CRMATH_SAMPLES=10000000 for the full run)
+// and on the hard cases: exact midpoints and their neighbours, the edges of
+// the ranges, zeros, subnormals, infinities and NaNs, beside ordinary lanes.
 #include <gtest/gtest.h>
 #include <gmp.h>
 #include <mpfr.h>
@@ -30,6 +38,9 @@
 
 #include "arith/crmath.h"
 #include "arith/crmath_tables.h"
+#if defined(PLUMB_CRMATH_LANES)
+#include "arith/crmath_lanes.h"
+#endif
 
 namespace {
 
@@ -57,7 +68,7 @@ long env_long(const char* name, long fallback) {
 #define PLUMB_CRMATH_DEFAULT_SAMPLES 10000000
 #endif
 
-long samples() { return env_long("PLUMB_CRMATH_SAMPLES", PLUMB_CRMATH_DEFAULT_SAMPLES); }
+[[maybe_unused]] long samples() { return env_long("PLUMB_CRMATH_SAMPLES", PLUMB_CRMATH_DEFAULT_SAMPLES); }
 
 unsigned threads() {
   const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
@@ -220,7 +231,7 @@ double nearest_multiple_of_half_pi(u64 k) {
 }
 
 // Arguments of sin and cos, ten families in turn.
-void trig_argument(std::mt19937_64& rng, long i, double& x, double& /*y*/) {
+[[maybe_unused]] void trig_argument(std::mt19937_64& rng, long i, double& x, double& /*y*/) {
   switch (i % 10) {
     case 0:
     case 1:
@@ -349,6 +360,7 @@ void hypot_arguments(std::mt19937_64& rng, long i, double& x, double& y) {
   }
 }
 
+#if !defined(PLUMB_CRMATH_LANES)
 TEST(ArithCrmath, SinRandom) {
   Tally tally;
   sweep(Fn::Sin, samples(), 0x5117ull, trig_argument, tally);
@@ -643,5 +655,126 @@ TEST(ArithCrmath, TablesMatchMpfr) {
   mpz_clear(w);
   mpfr_free_cache();
 }
+
+#endif  // !PLUMB_CRMATH_LANES
+
+#if defined(PLUMB_CRMATH_LANES)
+struct LaneTest {};
+constexpr int kW = cr::kWidestLanes;
+static_assert(kW > 1, "built for an instruction set with vector lanes");
+using HypotLanes = cr::HypotLanes<kW, LaneTest>;
+
+// Whether this processor runs the lanes this file was compiled for.
+bool runs_here() {
+#if defined(__x86_64__)
+  if (kW == 8) return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+  if (kW == 4) return __builtin_cpu_supports("avx2");
+#endif
+  return true;
+}
+
+// kW arguments at once: every lane against the scalar function (bit for bit)
+// and, with a reference, against MPFR.
+void check_lanes(Reference* ref, Tally& mpfr_tally, Tally& scalar_tally, const double* x, const double* y) {
+  HypotLanes::Real vx, vy;
+  for (int l = 0; l < kW; ++l) {
+    vx[l] = x[l];
+    vy[l] = y[l];
+  }
+  const HypotLanes::Real r = HypotLanes::hypot(vx, vy);
+  for (int l = 0; l < kW; ++l) {
+    const double scalar = cr::hypot(x[l], y[l]);
+    scalar_tally.tested.fetch_add(1, std::memory_order_relaxed);
+    if (bits(r[l]) != bits(scalar)) scalar_tally.miss(Fn::Hypot, x[l], y[l], r[l], scalar);
+    if (ref == nullptr) continue;
+    const double want = (*ref)(Fn::Hypot, x[l], y[l]);
+    mpfr_tally.tested.fetch_add(1, std::memory_order_relaxed);
+    if (!same(r[l], want)) mpfr_tally.miss(Fn::Hypot, x[l], y[l], r[l], want);
+  }
+}
+
+long lane_samples() { return env_long("PLUMB_CRMATH_SAMPLES", 1000000); }
+
+TEST(ArithCrmathLanes, HypotRandom) {
+  if (!runs_here()) GTEST_SKIP() << "the processor lacks the instruction set";
+  Tally mpfr_tally, scalar_tally;
+  const long count = lane_samples();
+  constexpr long kChunk = 1 << 14;
+  std::atomic<long> next{0};
+  auto work = [&]() {
+    Reference ref;
+    for (;;) {
+      const long start = next.fetch_add(kChunk);
+      if (start >= count) return;
+      std::mt19937_64 rng(0x1a9e5ull ^ (static_cast<u64>(start) * 0x9e3779b97f4a7c15ull));
+      const long end = std::min(count, start + kChunk);
+      for (long i = start; i < end; i += kW) {
+        double x[kW], y[kW];
+        // The ten families of arguments in turn, across the lanes too.
+        for (int l = 0; l < kW; ++l) hypot_arguments(rng, i + l + static_cast<long>(rng() % 10), x[l], y[l]);
+        check_lanes(&ref, mpfr_tally, scalar_tally, x, y);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads(); ++t) pool.emplace_back(work);
+  for (std::thread& t : pool) t.join();
+  std::printf("[ lanes  ] %d lanes\n", kW);
+  report(mpfr_tally, "hypot in lanes against MPFR");
+  report(scalar_tally, "hypot in lanes against the scalar function");
+}
+
+// The hard cases, each beside the others in every lane: exact midpoints
+// (ties to even) and their neighbours at scales across the ranges, the edges
+// of the ranges and of the method with their neighbours, and the named IEEE
+// cases. MPFR checks them in the first arrangement, the scalar function in
+// every rotation of the lanes.
+TEST(ArithCrmathLanes, HypotHardCases) {
+  if (!runs_here()) GTEST_SKIP() << "the processor lacks the instruction set";
+  std::vector<std::pair<double, double>> cases;
+  std::mt19937_64 rng(0x3436ull);
+  for (int i = 0; i < 2000; ++i) {
+    double a = 0.0, b = 0.0;
+    if (!pythagorean_midpoint(rng, a, b)) continue;
+    for (int k : {0, -1074 + 60, -600, -400, -1, 1, 400, 500, 600, 970}) {
+      cases.emplace_back(scale(a, k), scale(b, k));
+      cases.emplace_back(scale(step_ulps(a, 1), k), scale(b, k));
+      cases.emplace_back(scale(a, k), -scale(step_ulps(b, -1), k));
+    }
+  }
+  const double edges[] = {0.0,      kMinSub,  2 * kMinSub, kMinNormal, 0x1p-1022 * 3, 0x1p-600, 0x1p-450,
+                          0x1p-400, 0x1p-27,  0.5,         1.0,        2.0,           0x1p52,   0x1p53,
+                          0x1p500,  0x1p511,  0x1p512,     0x1p1000,   0x1p1023,      kMax,     kInf,
+                          kNaN};
+  for (double e : edges)
+    for (long k = -2; k <= 2; ++k)
+      for (double w : edges) {
+        const double v = (e != e || e == kInf) ? e : step_ulps(e, k);
+        cases.emplace_back(v, w);
+        cases.emplace_back(-w, v);
+      }
+  for (double x : {1.0, 3.0, 1e300, 1e-300})
+    for (double y : {0.0, -0.0, kInf, -kInf, kNaN, -kNaN, 4.0, x}) cases.emplace_back(x, y);
+  // Ordinary arguments between them, so that a block has lanes of both kinds.
+  for (std::size_t i = 0, n = cases.size(); i < n; i += 3) cases.emplace_back(1.0 + static_cast<double>(i), 0.75);
+  while (cases.size() % kW != 0) cases.emplace_back(3.0, 4.0);
+  Reference ref;
+  Tally mpfr_tally, scalar_tally;
+  for (int rotation = 0; rotation < kW; ++rotation) {
+    for (std::size_t i = 0; i < cases.size(); i += kW) {
+      double x[kW], y[kW];
+      for (int l = 0; l < kW; ++l) {
+        const auto& c = cases[(i + static_cast<std::size_t>((l + rotation) % kW)) % cases.size()];
+        x[l] = c.first;
+        y[l] = c.second;
+      }
+      check_lanes(rotation == 0 ? &ref : nullptr, mpfr_tally, scalar_tally, x, y);
+    }
+  }
+  report(mpfr_tally, "hard cases of hypot in lanes against MPFR");
+  report(scalar_tally, "hard cases of hypot in lanes against the scalar function");
+}
+#endif  // PLUMB_CRMATH_LANES
 
 }  // namespace

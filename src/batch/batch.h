@@ -24,10 +24,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "batch/isa.h"
 #include "frame/fault.h"
+#include "arith/crmath_lanes.h"
 #include "arith/environment.h"
 #include "arith/numeric.h"
 #include "homogeneous/body.h"
@@ -150,6 +153,15 @@ inline void forward_shared(std::size_t count, const E* shared, F f) noexcept {
   }
 }
 
+// The lanes of a variant's hypot (arith/crmath_lanes.h): the width of its
+// vector registers in doubles; 1 where the baseline has none.
+template <class Isa>
+inline constexpr int kHypotLanes = arith::kWidestLanes >= 2 ? 2 : 1;
+template <>
+inline constexpr int kHypotLanes<Avx2> = 4;
+template <>
+inline constexpr int kHypotLanes<Avx512> = 8;
+
 // ---- Vectors ---------------------------------------------------------------
 
 // M: the batch module's traits (E, n, descriptor_address(); frame/modules.h).
@@ -177,13 +189,29 @@ struct VectorBatch {
     each(count, [=](std::size_t i) { One::Mix(s, a + k * i, t, b + k * i, r + k * i); });
   }
   PLUMB_BATCH_ENTRY void Norm(const E* a, std::size_t count, double* r) noexcept {
-    each(count, [=](std::size_t i) { r[i] = One::Norm(a + k * i); });
+    if constexpr (kByLanes) {
+      const FpEnvironment environment;
+      const std::size_t whole = count - count % W;
+      for (std::size_t i = 0; i < whole; i += W) put(length(gathered(a + k * i)), r + i);
+      forward(count - whole, [=](std::size_t j) { r[whole + j] = One::Norm(a + k * (whole + j)); });
+    } else {
+      each(count, [=](std::size_t i) { r[i] = One::Norm(a + k * i); });
+    }
   }
   PLUMB_BATCH_ENTRY void NormSqr(const E* a, std::size_t count, double* r) noexcept {
     each(count, [=](std::size_t i) { r[i] = One::NormSqr(a + k * i); });
   }
   PLUMB_BATCH_ENTRY void Dist(const E* a, const E* b, std::size_t count, double* r) noexcept {
-    each(count, [=](std::size_t i) { r[i] = One::Dist(a + k * i, b + k * i); });
+    if constexpr (kByLanes) {
+      const FpEnvironment environment;
+      const std::size_t whole = count - count % W;
+      for (std::size_t i = 0; i < whole; i += W) {
+        put(length(One::difference_of(gathered(a + k * i), gathered(b + k * i))), r + i);
+      }
+      forward(count - whole, [=](std::size_t j) { r[whole + j] = One::Dist(a + k * (whole + j), b + k * (whole + j)); });
+    } else {
+      each(count, [=](std::size_t i) { r[i] = One::Dist(a + k * i, b + k * i); });
+    }
   }
   PLUMB_BATCH_ENTRY void DistSqr(const E* a, const E* b, std::size_t count, double* r) noexcept {
     each(count, [=](std::size_t i) { r[i] = One::DistSqr(a + k * i, b + k * i); });
@@ -192,13 +220,84 @@ struct VectorBatch {
     each(count, [=](std::size_t i) { r[i] = One::Dot(a + k * i, b + k * i); });
   }
   PLUMB_BATCH_ENTRY void Dir(const E* a, std::size_t count, E* r) noexcept {
-    each(count, [=](std::size_t i) { One::Dir(a + k * i, r + k * i); });
+    if constexpr (kByLanes) {
+      const FpEnvironment environment;
+      const std::size_t whole = count - count % W;
+      for (std::size_t i = 0; i < whole; i += W) {
+        const Components v = gathered(a + k * i);
+        scattered(One::divided(v, length(v)), r + k * i);
+      }
+      forward(count - whole, [=](std::size_t j) { One::Dir(a + k * (whole + j), r + k * (whole + j)); });
+    } else {
+      each(count, [=](std::size_t i) { One::Dir(a + k * i, r + k * i); });
+    }
   }
   // The cross product of the vector extras, three components only.
   PLUMB_BATCH_ENTRY void Cross(const E* a, const E* b, std::size_t count, E* r) noexcept
     requires(n == 3)
   {
     each(count, [=](std::size_t i) { Extras::Cross(a + k * i, b + k * i, r + k * i); });
+  }
+
+ private:
+  // The lengths of LR2 and LR3 (hypot) of W records at once, in the lanes
+  // of the variant's vector registers, lane l holding record l of a block:
+  // the single body's steps, each hypot correctly rounded in every lane.
+  // The records after the last whole block take the single body's path.
+  static constexpr int W = kHypotLanes<Isa>;
+  static constexpr bool kByLanes = One::kEuclid == One::Euclid::kHypot && W > 1;
+  using Hypot = arith::HypotLanes<(W > 1 ? W : 2), Isa>;
+  using Lane = typename Hypot::Real;
+  using Components = std::array<Lane, n>;  // component c of the W records
+
+  // The n * W elements of W records, read as n vectors of W elements and
+  // shuffled so that vector c holds component c of every record (two
+  // shuffles of two vectors where n is 3). Written back the other way.
+  static Components gathered(const E* a) noexcept {
+    Lane v[n];
+    std::memcpy(v, a, sizeof v);
+    return components(v, std::make_index_sequence<n>(), std::make_index_sequence<W>());
+  }
+  static void scattered(const Components& d, E* r) noexcept {
+    const auto v = records(d, std::make_index_sequence<n>(), std::make_index_sequence<W>());
+    std::memcpy(r, v.data(), sizeof v);
+  }
+  // Element g of the block is component g % n of record g / n, at place
+  // g % W of vector g / W.
+  template <std::size_t... C, std::size_t... L>
+  static Components components(const Lane (&v)[n], std::index_sequence<C...>, std::index_sequence<L...>) noexcept {
+    return {component<C, L...>(v)...};
+  }
+  template <std::size_t c, std::size_t... L>
+  static Lane component(const Lane (&v)[n]) noexcept {
+    constexpr std::size_t kW = W;
+    const Lane t = __builtin_shufflevector(v[0], v[1], (n * L + c < 2 * kW ? n * L + c : 0)...);
+    if constexpr (n == 2) {
+      return t;
+    } else {
+      return __builtin_shufflevector(t, v[n - 1], (n * L + c < 2 * kW ? L : n * L + c - kW)...);
+    }
+  }
+  template <std::size_t... J, std::size_t... P>
+  static std::array<Lane, n> records(const Components& d, std::index_sequence<J...>, std::index_sequence<P...>) noexcept {
+    return {record<J, P...>(d)...};
+  }
+  // Vector j of the records: place p holds element g = W j + p.
+  template <std::size_t j, std::size_t... P>
+  static Lane record(const Components& d) noexcept {
+    constexpr std::size_t kW = W;
+    const Lane t = __builtin_shufflevector(d[0], d[1], ((kW * j + P) % n < 2 ? ((kW * j + P) % n) * kW + (kW * j + P) / n : 0)...);
+    if constexpr (n == 2) {
+      return t;
+    } else {
+      return __builtin_shufflevector(t, d[2], ((kW * j + P) % n < 2 ? P : kW + (kW * j + P) / n)...);
+    }
+  }
+  static void put(Lane x, double* r) noexcept {
+    for (int l = 0; l < W; ++l) r[l] = x[l];
+  }
+  static Lane length(const Components& v) noexcept {
+    return One::hypot_length(v, [](Lane x, Lane y) { return Hypot::hypot(x, y); });
   }
 };
 

@@ -111,9 +111,13 @@ struct VectorBody {
     return m;
   }
   // t_i = a_i - b_i, in double.
-  static Wide differences(const E* a, const E* b) noexcept {
-    Wide t;
-    for (int i = 0; i < n; ++i) t[i] = widen(a[i]) - widen(b[i]);
+  static Wide differences(const E* a, const E* b) noexcept { return difference_of(widened<n>(a), widened<n>(b)); }
+  // The same of widened components: doubles, or doubles side by side in
+  // vector lanes (the batches).
+  template <class X>
+  static std::array<X, n> difference_of(const std::array<X, n>& a, const std::array<X, n>& b) noexcept {
+    std::array<X, n> t;
+    for (int i = 0; i < n; ++i) t[i] = a[i] - b[i];
     return t;
   }
 
@@ -157,15 +161,30 @@ struct VectorBody {
     for (int i = 0; i < n; ++i) nv[i] = v[i] / m;
     return nv;
   }
+  // LR2 and LR3: the hypot of the first two components, then of that and the
+  // third. X is a double, or doubles side by side in vector lanes with a
+  // hypot of the same bits in each (the batches).
+  template <class X, class Hypot>
+  static X hypot_length(const std::array<X, n>& v, Hypot hypot) noexcept {
+    static_assert(kEuclid == Euclid::kHypot);
+    if constexpr (n == 2) {
+      return hypot(v[0], v[1]);
+    } else {
+      return hypot(hypot(v[0], v[1]), v[2]);
+    }
+  }
+  // Dir of the shapes 2 and 3: v_i / N, in double, for the length N.
+  template <class X>
+  static std::array<X, n> divided(const std::array<X, n>& v, X N) noexcept {
+    std::array<X, n> d;
+    for (int i = 0; i < n; ++i) d[i] = v[i] / N;
+    return d;
+  }
   static double euclid(const Wide& v) noexcept {
     if constexpr (kEuclid == Euclid::kSqrtOfSum) {
       return std::sqrt(ss(v));
     } else if constexpr (kEuclid == Euclid::kHypot) {
-      if constexpr (n == 2) {
-        return arith::hypot(v[0], v[1]);
-      } else {
-        return arith::hypot(arith::hypot(v[0], v[1]), v[2]);
-      }
+      return hypot_length(v, [](double x, double y) { return arith::hypot(x, y); });
     } else {
       const double m = rescale_m(v);
       return std::sqrt(ss(rescaled(v, m))) * m;
@@ -275,8 +294,8 @@ struct VectorBody {
       const double N = std::sqrt(ss(nv));
       for (int i = 0; i < n; ++i) d[i] = store<E>(nv[i] / N);
     } else {
-      const double N = euclid(v);
-      for (int i = 0; i < n; ++i) d[i] = store<E>(v[i] / N);
+      const Wide q = divided(v, euclid(v));
+      for (int i = 0; i < n; ++i) d[i] = store<E>(q[i]);
     }
     copy_out(d, r);
   }
