@@ -49,14 +49,17 @@ inline constexpr double kFaultNaN = __builtin_nan("");
 // sum from the first term is -0 and from +0 is +0.
 enum class SumFrom { kFirstTerm, kPositiveZero };
 
-// term(0) + term(1) + ... + term(count - 1), started as kStart says.
+// term(0) + term(1) + ... + term(count - 1), started as kStart says. The
+// terms are doubles, or doubles side by side in vector lanes (the batches),
+// each lane summed in the same order.
 template <SumFrom kStart, int count, class Term>
-double sum(Term term) noexcept {
+auto sum(Term term) noexcept {
   static_assert(count >= 1);
-  double s;
+  using X = decltype(term(0));
+  X s;
   int k;
   if constexpr (kStart == SumFrom::kPositiveZero) {
-    s = 0.0;
+    s = X{};  // +0.0 in every lane
     k = 0;
   } else {
     s = term(0);

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "batch/isa.h"
@@ -153,14 +154,58 @@ inline void forward_shared(std::size_t count, const E* shared, F f) noexcept {
   }
 }
 
-// The lanes of a variant's hypot (arith/crmath_lanes.h): the width of its
-// vector registers in doubles; 1 where the baseline has none.
+// The lanes of a variant's vector registers, in doubles (the hypot of
+// arith/crmath_lanes.h, the single-precision maps); 1 where the baseline has
+// none.
 template <class Isa>
-inline constexpr int kHypotLanes = arith::kWidestLanes >= 2 ? 2 : 1;
+inline constexpr int kDoubleLanes = arith::kWidestLanes >= 2 ? 2 : 1;
 template <>
-inline constexpr int kHypotLanes<Avx2> = 4;
+inline constexpr int kDoubleLanes<Avx2> = 4;
 template <>
-inline constexpr int kHypotLanes<Avx512> = 8;
+inline constexpr int kDoubleLanes<Avx512> = 8;
+
+// MapRow of single-precision row vectors of 4 elements by one 4x4 matrix
+// (R4x4Batch.MapRow, HR3Batch.MapPoint), W / 4 records side by side in the
+// W double lanes of a vector: the matrix widened once into four vectors
+// (row k of it in each record's lanes), each block of records read whole
+// and widened, element k of each record spread over its record's lanes, and
+// Matrix::mapped (the single MapRow's sums, in its order) in every lane,
+// each lane rounded once to single; the block's results stored whole. The
+// records after the last whole block take the single MapRow.
+template <class Matrix, class Isa>
+struct SingleRowMaps {
+  static constexpr int W = kDoubleLanes<Isa>;
+  static constexpr bool kByLanes = std::is_same_v<typename Matrix::E, float> && Matrix::N == 4 && W >= 4;
+  static constexpr std::size_t R = static_cast<std::size_t>(W) / 4;  // records per vector
+  using Real = arith::Lanes<(W >= 2 ? W : 2)>;
+  typedef float Singles __attribute__((vector_size(4 * (W >= 2 ? W : 2))));
+  using Four = std::array<Real, 4>;
+
+  static void run(const float* a, const float* m, std::size_t count, float* r) noexcept {
+    Four rows;
+    for (int k = 0; k < 4; ++k) {
+      for (int l = 0; l < W; ++l) rows[k][l] = widen(m[4 * k + l % 4]);
+    }
+    const std::size_t whole = count - count % R;
+    for (std::size_t i = 0; i < whole; i += R) {
+      Singles block;
+      std::memcpy(&block, a + 4 * i, sizeof block);
+      const Four spread = spread_elements(__builtin_convertvector(block, Real), std::make_index_sequence<W>());
+      const Real t = Matrix::mapped([&](int k) { return spread[k]; }, [&](int k) { return rows[k]; });
+      const Singles out = __builtin_convertvector(t, Singles);  // store<float> in every lane
+      std::memcpy(r + 4 * i, &out, sizeof out);
+    }
+    for (std::size_t i = whole; i < count; ++i) Matrix::MapRow(a + 4 * i, m, r + 4 * i);
+  }
+
+ private:
+  // Element k of each record in all four lanes of that record.
+  template <std::size_t... L>
+  static Four spread_elements(Real v, std::index_sequence<L...>) noexcept {
+    return {__builtin_shufflevector(v, v, (L / 4 * 4 + 0)...), __builtin_shufflevector(v, v, (L / 4 * 4 + 1)...),
+            __builtin_shufflevector(v, v, (L / 4 * 4 + 2)...), __builtin_shufflevector(v, v, (L / 4 * 4 + 3)...)};
+  }
+};
 
 // ---- Vectors ---------------------------------------------------------------
 
@@ -244,7 +289,7 @@ struct VectorBatch {
   // of the variant's vector registers, lane l holding record l of a block:
   // the single body's steps, each hypot correctly rounded in every lane.
   // The records after the last whole block take the single body's path.
-  static constexpr int W = kHypotLanes<Isa>;
+  static constexpr int W = kDoubleLanes<Isa>;
   static constexpr bool kByLanes = One::kEuclid == One::Euclid::kHypot && W > 1;
   using Hypot = arith::HypotLanes<(W > 1 ? W : 2), Isa>;
   using Lane = typename Hypot::Real;
@@ -316,6 +361,9 @@ struct MatrixBatch {
   // One matrix m, many row vectors a.
   PLUMB_BATCH_ENTRY void MapRow(const E* a, const E* m, std::size_t count, E* r) noexcept {
     const FpEnvironment environment;
+    if constexpr (SingleRowMaps<One, Isa>::kByLanes) {
+      if (count >= kFewRecords) return SingleRowMaps<One, Isa>::run(a, m, count, r);
+    }
     forward_shared<kMat>(count, m, [&](std::size_t i, const E* mm) { One::MapRow(a + kRow * i, mm, r + kRow * i); });
   }
   // One matrix m, many column vectors a.
@@ -433,6 +481,9 @@ struct HomogeneousBatch {
   // One map m, many points p.
   PLUMB_BATCH_ENTRY void MapPoint(const E* p, const E* m, std::size_t count, E* r) noexcept {
     const FpEnvironment environment;
+    if constexpr (SingleRowMaps<Matrix, Isa>::kByLanes) {
+      if (count >= kFewRecords) return SingleRowMaps<Matrix, Isa>::run(p, m, count, r);
+    }
     forward_shared<kMapSize>(count, m, [&](std::size_t i, const E* dir) { Matrix::MapRow(p + kPoint * i, dir, r + kPoint * i); });
   }
 

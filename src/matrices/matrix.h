@@ -114,9 +114,17 @@ struct MatrixBody {
   static void MapRow(const E* a, const E* m, E* r) noexcept {
     Row t;
     for (int j = 0; j < N; ++j) {
-      t[j] = store<E>(sum([&](int k) { return widen(a[k]) * at(m, k, j); }));
+      t[j] = store<E>(mapped(
+          [&](int k) { return widen(a[k]); }, [&](int k) { return at(m, k, j); }));
     }
     copy_out(t, r);
+  }
+  // The sum of MapRow's products a_k * m_k from k = 0 upward, for one
+  // element, or for elements side by side in vector lanes (the batches: a_k
+  // and m_k the lanes' widened elements).
+  template <class A, class Mk>
+  static auto mapped(A a, Mk m) noexcept {
+    return sum([&](int k) { return a(k) * m(k); });
   }
 
   // r_i = m_i0 * a_0 + m_i1 * a_1 + ... + m_{i,N-1} * a_{N-1}; a is read
@@ -222,7 +230,7 @@ struct MatrixBody {
   // (the sum is then +0 instead of -0).
   static constexpr SumFrom kSumFrom = kGeneric ? SumFrom::kPositiveZero : SumFrom::kFirstTerm;
   template <class Term>
-  static double sum(Term t) noexcept {
+  static auto sum(Term t) noexcept {
     return plumb::sum<kSumFrom, N>(t);
   }
 
