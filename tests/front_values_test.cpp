@@ -32,11 +32,15 @@ constexpr const void* table_called_by() {
     return nullptr;
   }
 }
-#define PLUMB_FRONT_NAMES_ITS_TABLE(iface, family, precision, n, text)                              \
-  static_assert(table_called_by<plumb::iface>() == nullptr || table_called_by<plumb::iface>() == &MI_##iface, \
-                "plumb::" #iface " calls another table than MI_" #iface);
-PLUMB_TABLES(PLUMB_FRONT_NAMES_ITS_TABLE)
+// (A run-time check: under AddressSanitizer g++ does not fold the address of
+// an exported table in a constant expression.)
+TEST(FrontValues, EveryInterfaceCallsTheTableOfItsName) {
+#define PLUMB_FRONT_NAMES_ITS_TABLE(iface, family, precision, n, text)                                \
+  EXPECT_TRUE(table_called_by<plumb::iface>() == nullptr || table_called_by<plumb::iface>() == &MI_##iface) \
+      << "plumb::" #iface " calls another table than MI_" #iface;
+  PLUMB_TABLES(PLUMB_FRONT_NAMES_ITS_TABLE)
 #undef PLUMB_FRONT_NAMES_ITS_TABLE
+}
 
 // The fault reports so far, as the first word of the module's name ("R3", or
 // "R5" of "R5 => Vector") and the code.

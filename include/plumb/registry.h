@@ -68,6 +68,12 @@
 #define PLUMB_RECORD_rmats(n) PLUMB_RECORD_rmat(n)
 #define PLUMB_RECORD_reals(n) 1
 #define PLUMB_RECORD_signs(n) 1
+/* Every record above, for the tools that meet records by name (the
+ * descriptors' script, the fuzzer, the Python package): X(record, each),
+ * each 1 where a batch entry takes count of the record, 0 where it takes one. */
+#define PLUMB_RECORDS(X)                                                                   \
+  X(vec, 0) X(mat, 0) X(point, 0) X(line, 0) X(hmat, 0) X(pmap, 0) X(rvec, 0) X(rmat, 0) \
+  X(vecs, 1) X(mats, 1) X(points, 1) X(rvecs, 1) X(rmats, 1) X(reals, 1) X(signs, 1)
 
 #define PLUMB_ENTRIES_Vector(X, E, F)                                                         \
   X(Zero, void, (E * r), (vec))                                                               \

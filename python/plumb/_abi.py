@@ -14,7 +14,8 @@ registry.
                     "types": {table type: (list, E, F)},
                     "tables": [(interface, table type, name text)],
                     "shapes": {interface: n},
-                    "without": {interface: [entries its module leaves null]}}
+                    "without": {interface: [entries its module leaves null]},
+                    "records": {record: whether a batch entry takes count of it}}
 
 Types come back with E and F replaced and spaces normalised ("const float*").
 record is the registry's name of what the parameter points at ("vec",
@@ -28,9 +29,10 @@ _TABLE = re.compile(r'X\((\w+),\s*(\w+),\s*(?:([fd]),\s*(\d+),\s*)?"([^"]*)"\)')
 _PRECISION = {"f": ("float", "plumb_RealFmt"), "d": ("double", "plumb_LongRealFmt")}
 
 
-# The records of the registry (plumb/registry.h): the numpy shape of one
-# record in terms of the table's shape n; the plural records are count of
-# them, one after the other, and reals count doubles.
+# The numpy shape of one record of the registry's records (PLUMB_RECORDS of
+# plumb/registry.h, which also says which a batch entry takes count of) in
+# terms of the table's shape n; the plural records are count of them, one
+# after the other, and reals count doubles.
 _RECORDS = {
     "vec": lambda n: (n,), "mat": lambda n: (n, n), "point": lambda n: (n + 1,), "line": lambda n: (6,),
     "hmat": lambda n: (n + 1, n + 1), "pmap": lambda n: (2, n + 1, n + 1),
@@ -38,7 +40,6 @@ _RECORDS = {
     "vecs": lambda n: (n,), "mats": lambda n: (n, n), "points": lambda n: (n + 1,),
     "rvecs": lambda n: (n - 1,), "rmats": lambda n: (n - 1, n - 1), "reals": lambda n: (), "signs": lambda n: (),
 }
-EACH = ("vecs", "mats", "points", "rvecs", "rmats", "reals", "signs")  # records of which a batch entry takes count
 
 
 def record_shape(record, n):
@@ -101,7 +102,10 @@ def parse(text):
     m = re.search(r"#define\s+PLUMB_MODULES\(X\)((?:[^\n]*\\\n)*[^\n]*)", text)
     for iface, names in re.findall(r"\((\w+),\s*[\w:]+(?:,\s*variants[\w ]*)?,\s*without([\w ]+)\)", m.group(1) if m else ""):
         without[iface] = names.split()
-    return {"lists": lists, "types": types, "tables": tables, "shapes": shapes, "without": without}
+    m = re.search(r"#define\s+PLUMB_RECORDS\(X\)((?:[^\n]*\\\n)*[^\n]*)", text)
+    records = {r: each == "1" for r, each in re.findall(r"X\((\w+),\s*([01])\)", m.group(1) if m else "")}
+    return {"lists": lists, "types": types, "tables": tables, "shapes": shapes, "without": without,
+            "records": records}
 
 
 def table_entries(abi, table_type):

@@ -9,13 +9,7 @@ it, in page order, so that help() shows the reference text itself.
 import functools
 import re
 
-_PAGE_OF_FAMILY = {"vector": "vectors.md", "vector extras": "vectors.md",
-                   "matrix": "matrices.md", "matrix extras": "matrices.md",
-                   "plane": "homogeneous.md", "space": "homogeneous.md",
-                   "matrix ops": "transforms.md", "plane maps": "transforms.md", "space maps": "transforms.md",
-                   "exact plane": "exact.md", "exact space": "exact.md",
-                   "exact homogeneous plane": "exact.md", "exact homogeneous space": "exact.md",
-                   "quaternion": "quaternions.md"}
+from ._source import PAGE_OF_FAMILY as _PAGE_OF_FAMILY
 
 
 def _sections(text):

@@ -24,12 +24,13 @@ SHARED = set()
 
 def learn(abi):
     """Takes the batch families' shared records from a parsed header."""
+    each = {record for record, counted in abi["records"].items() if counted}
     for lst, entries in abi["lists"].items():
         if not lst.endswith("Batch"):
             continue
         for op, _result, params in entries:
             for _ctype, name, record in params:
-                if record not in _abi.EACH and _abi.record_shape(record, 2) is not None:
+                if record not in each and _abi.record_shape(record, 2) is not None:
                     SHARED.add((op, name))
 
 

@@ -13,8 +13,17 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGES = ("vectors.md", "matrices.md", "homogeneous.md", "binary-boundary.md", "transforms.md", "exact.md",
-         "quaternions.md")
+# The reference page of each family, by the name _shapes.family_of gives it,
+# where _docs finds its docstrings; the snapshot holds these pages and the
+# page of the boundary.
+PAGE_OF_FAMILY = {"vector": "vectors.md", "vector extras": "vectors.md",
+                  "matrix": "matrices.md", "matrix extras": "matrices.md",
+                  "plane": "homogeneous.md", "space": "homogeneous.md",
+                  "matrix ops": "transforms.md", "plane maps": "transforms.md", "space maps": "transforms.md",
+                  "exact plane": "exact.md", "exact space": "exact.md",
+                  "exact homogeneous plane": "exact.md", "exact homogeneous space": "exact.md",
+                  "quaternion": "quaternions.md"}
+PAGES = tuple(dict.fromkeys(list(PAGE_OF_FAMILY.values()) + ["binary-boundary.md"]))
 
 
 def read_header(include, name="abi.h", seen=None):

@@ -119,7 +119,8 @@ def test_every_operation_has_its_reference_text():
     for iface, ns in plumb.interfaces.items():
         for name in (n for n in vars(ns) if n[:1].isupper()):
             doc = getattr(ns, name).__doc__
-            said = doc.split("From docs/:\n", 1)[1].split("\n\n", 1)[0]
+            # the line after the heading is the page's first: without one, the Faults paragraph follows
+            said = doc.split("From docs/:\n", 1)[1].split("\n", 1)[0]
             assert said.strip(), f"{iface}.{name} has no text from docs/"
 
 
@@ -166,6 +167,12 @@ def test_batch_tables_are_used_when_present():
     assert all(f.operation.batch is not None for _, _, f in BATCH)
     names = {f"{f.operation.iface}.{n}" for _, n, f in BATCH}
     assert names == set(plumb.batch_entries)
+
+
+def test_every_record_of_the_registry_has_its_shape():
+    # a record the registry lists and the package has no shape for would leave its entries out unseen
+    missing = [r for r in ABI["records"] if _abi.record_shape(r, 4) is None]
+    assert ABI["records"] and not missing, f"no numpy shape in _abi._RECORDS for {missing}"
 
 
 def test_a_family_of_unknown_records_is_left_out():

@@ -59,8 +59,9 @@ ROOT = Path(__file__).resolve().parents[2]
 REGISTRY = ROOT / "include" / "plumb" / "registry.h"
 ELEMENT = {"f": "float", "d": "double"}
 FORMAT = {"f": "plumb_RealFmt", "d": "plumb_LongRealFmt"}
-RECORDS = {"_", "count", "view", "vec", "mat", "point", "line", "hmat", "pmap", "rvec", "rmat",
-           "vecs", "mats", "points", "rvecs", "rmats", "reals", "signs"}
+# What a parameter may point at: no record ("_", "count", "view"), or a record
+# of the registry's PLUMB_RECORDS (read_registry adds them).
+RECORDS = {"_", "count", "view"}
 # What one unit may hold: procedures of plain modules, and variant procedures
 # (inlined whole, so dearer), so that every unit compiles in a few seconds.
 PART_PROCEDURES = 80
@@ -131,7 +132,7 @@ class Entry:
         self.records = [r.strip() for r in args[3].strip()[1:-1].split(",")]
         assert len(self.records) == len(self.params), "%s.%s: a record for every parameter" % (family, self.name)
         for r in self.records:
-            assert r in RECORDS, "%s.%s: no record %s (registry.h lists them)" % (family, self.name, r)
+            assert r in RECORDS, "%s.%s: no record %s (PLUMB_RECORDS of registry.h lists them)" % (family, self.name, r)
 
     def signature(self, precision):
         """(result, parameter list, argument list) with E and F put in."""
@@ -184,6 +185,9 @@ class Module:
 
 def read_registry():
     macros = macro_bodies(REGISTRY.read_text())
+    for record, each in calls(macros["PLUMB_RECORDS"]):
+        assert "PLUMB_RECORD_" + record in macros, "record %s: no PLUMB_RECORD_%s(n)" % (record, record)
+        RECORDS.add(record)
     families = {}
     for name, body in macros.items():
         if name.startswith("PLUMB_ENTRIES_"):
@@ -462,6 +466,7 @@ def main():
             if not path.exists() or path.read_text() != text:
                 stale.append(str(path.relative_to(ROOT)))
         else:
+            path.parent.mkdir(parents=True, exist_ok=True)  # a new subsystem's folder
             path.write_text(text)
     if stale:
         print("out of date with the registry (run src/frame/descriptors.py): " + ", ".join(stale))

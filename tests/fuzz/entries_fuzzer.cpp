@@ -70,22 +70,22 @@ std::vector<std::string> records_of(std::string_view list) {
   return out;
 }
 
-// Elements of one record of a table of shape n; 0 for no record.
+// Elements of one record of a table of shape n, as the registry counts them
+// (PLUMB_RECORDS, PLUMB_RECORD_<record>); 0 for no record (_, count, view).
 size_t record_size(const std::string& r, int n) {
-  const size_t k = static_cast<size_t>(n);
-  if (r == "vec" || r == "vecs") return k;
-  if (r == "mat" || r == "mats") return k * k;
-  if (r == "point" || r == "points") return k + 1;
-  if (r == "line") return 6;
-  if (r == "hmat") return (k + 1) * (k + 1);
-  if (r == "pmap") return 2 * (k + 1) * (k + 1);
-  if (r == "rvec" || r == "rvecs") return k - 1;
-  if (r == "rmat" || r == "rmats") return (k - 1) * (k - 1);
-  if (r == "reals" || r == "signs") return 1;
+#define PLUMB_FUZZ_RECORD_SIZE(record, per_element) \
+  if (r == #record) return static_cast<size_t>(PLUMB_RECORD_##record(n));
+  PLUMB_RECORDS(PLUMB_FUZZ_RECORD_SIZE)
+#undef PLUMB_FUZZ_RECORD_SIZE
   return 0;
 }
+// Whether a batch entry takes count of the record.
 bool each(const std::string& r) {
-  return r == "vecs" || r == "mats" || r == "points" || r == "rvecs" || r == "rmats" || r == "reals" || r == "signs";
+#define PLUMB_FUZZ_RECORD_EACH(record, per_element) \
+  if (r == #record) return (per_element) != 0;
+  PLUMB_RECORDS(PLUMB_FUZZ_RECORD_EACH)
+#undef PLUMB_FUZZ_RECORD_EACH
+  return false;
 }
 
 // One argument of a call, kept for the single entries a batch is held to.
