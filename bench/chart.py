@@ -59,6 +59,8 @@ CALLS = [("indirect", "a plain indirect call (the floor)"), ("entry", "the libra
          ("probe_sse41", "candidate: the SSE4.1 probe alone"), ("probe_avx512", "candidate: the AVX-512 probe alone"),
          ("thread_flag", "candidate: a thread-local flag (misses changes)"),
          ("fegetround", "candidate: fegetround")]
+FRONT_OPS = [("Neg3", "-a"), ("Add3", "a + b"), ("Scale3", "a * 0.5"), ("Cross3", "Cross(a, b)"),
+             ("MapRow4x4", "row * m (4x4)"), ("Mul4x4", "m * n (4x4)"), ("Expression3", "(a + b) * 0.5 - c")]
 SMALL_OPS = ["MapRow4x4", "Dot3"]
 SMALL_COUNTS = [1, 4, 16, 64]
 
@@ -70,6 +72,17 @@ def call_rows(ns):
         t = ns.get("call/Nothing/-/" + key)
         if t is not None and floor:
             out.append((label, t, t / floor))
+    return out
+
+
+def front_rows(ns):
+    out = []
+    for op, label in FRONT_OPS:
+        for p in ("f", "d"):
+            base = "front/%s/%s/" % (op, p)
+            f, t = ns.get(base + "front"), ns.get(base + "table")
+            if f and t:
+                out.append((op, label, p, f, t))
     return out
 
 
@@ -90,6 +103,16 @@ def markdown_calls(ns):
     print("|---|---|---|")
     for label, t, r in call_rows(ns):
         print("| %s | %.2f | %.2f |" % (label, t, r))
+    print()
+    print("| front operator, 3-vectors (single / double precision) | front ns | the table calls it makes ns | front - table ns |")
+    print("|---|---|---|---|")
+    byf = defaultdict(dict)
+    for op, label, p, f, t in front_rows(ns):
+        byf[label][p] = (f, t)
+    for label, d in byf.items():
+        if "f" in d and "d" in d:
+            print("| `%s` | %.2f / %.2f | %.2f / %.2f | %+.2f / %+.2f |" % (
+                label, d["f"][0], d["d"][0], d["f"][1], d["d"][1], d["f"][0] - d["f"][1], d["d"][0] - d["d"][1]))
     print()
     print("| small batch (single / double precision) | records | batch ns per record | single calls ns | batch / single calls |")
     print("|---|---|---|---|---|")
@@ -132,6 +155,9 @@ def svg(table, path, context, ns):
     entries = []
     for label, _, r in call_rows(ns):
         entries.append(("call: " + label, r, "#a8743b"))
+    for op, label, p, f, t in front_rows(ns):
+        entries.append(("front %s (%s) / its table calls" % (label, "single" if p == "f" else "double"), f / t,
+                        "#c0504d"))
     for op, p, n, _, _, r in small_rows(ns):
         if n in (1, 4):
             entries.append(("%s (%s), batch of %d / %d single calls" % (
@@ -146,7 +172,7 @@ def svg(table, path, context, ns):
            % (left + width + 220, height),
            '<rect width="100%" height="100%" fill="white"/>',
            '<text x="10" y="18" font-size="13" font-weight="bold">a do-nothing call / a plain indirect call (brown); '
-           'a small batch / as many single calls (purple);</text>',
+           'a front operator / its table calls (red); a small batch / as many single calls (purple);</text>',
            '<text x="10" y="34" font-size="13" font-weight="bold">plumb time / faster peer\'s time (blue); all lower '
            'is better; stream loop time / plumb batch time (green, higher is better)</text>',
            '<text x="10" y="50">%s</text>' % escape("median of repetitions; %s, %s CPUs; peers -O2 -ffp-contract=off" % (
