@@ -6,8 +6,10 @@
 // tests/CMakeLists.txt); the last test checks that the variable selects them.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -369,12 +371,13 @@ TEST(BatchFaultDeathTest, DefaultHookNamesTheModuleAndTheFirstFaultyElement) {
   const double p[3 * 4] = {1, 1, 2, 3, 2, 2, 2, 2, 0, 1, 1, 1};
   double r[3 * 3];
   EXPECT_DEATH(MI_HLR3Batch.ToCartesian(p, 3, r),
-               "fault in HLR3Batch.ToCartesian: points of weight zero in the batch(.|\n)*"
-               "fault in module HLR3Batch: code 0x23 \\(site 2, first element of a batch");
+               "fault in HLR3Batch.ToCartesian: points of weight zero in the batch.*\n"
+               "plumb: fault in module HLR3Batch: code 0x23 \\(site 2, first element of a batch");
 }
 
 // ---- the variants -------------------------------------------------------------
 
+#if defined(__linux__)
 // The variant in use, told by where the entry points lie: the offset of an
 // entry within the library for each value of PLUMB_VARIANT, found by running
 // this test binary again with that value.
@@ -424,9 +427,10 @@ TEST(BatchVariant, PrintEntryOffsets) {
   pclose(f);
   return found;
 }
+#endif
 
 TEST(BatchVariant, TheEnvironmentVariableSelectsEachVariantTheProcessorHas) {
-#if defined(__x86_64__) && !defined(PLUMB_ONE_VARIANT)
+#if defined(__x86_64__) && defined(__linux__) && !defined(PLUMB_ONE_VARIANT)
   const std::string baseline = offsets_with("baseline"), avx2 = offsets_with("avx2"),
                     avx512 = offsets_with("avx512"), unset = offsets_with("");
   ASSERT_FALSE(baseline.empty());

@@ -36,7 +36,7 @@ extern "C" {
  * entry point (the loader fills the tables from their constant initialisers);
  * a mismatch aborts with the module and entry named. The library runs it for
  * every module when it is loaded; a client does not call it. */
-void plumb_bind_module(const void* module_descriptor);
+PLUMB_PLATFORM_API void plumb_bind_module(const void* module_descriptor);
 
 /* ---- Fault reports. -------------------------------------------------------
  * The library's modules report a failed check through plumb_report_fault. The
@@ -46,7 +46,7 @@ void plumb_bind_module(const void* module_descriptor);
  * whose word 0 names it as a descriptor's does). */
 enum { PLUMB_FAULT_RANDOM_SOURCE = 2 };
 
-void plumb_report_fault(const void* module_descriptor, int fault_code);
+PLUMB_PLATFORM_API void plumb_report_fault(const void* module_descriptor, int fault_code);
 
 /* A fault in words. The strings are static: they stay valid for the life of
  * the process. */
@@ -59,12 +59,12 @@ typedef struct plumb_Fault {
 } plumb_Fault;
 
 /* Names the operation and the reason of a report; what a hook may use. */
-void plumb_fault_describe(const void* module_descriptor, int fault_code, plumb_Fault* fault);
+PLUMB_PLATFORM_API void plumb_fault_describe(const void* module_descriptor, int fault_code, plumb_Fault* fault);
 
 /* Writes "HR3.PerspMap: <reason> (fault code 0x11B0)" into text as snprintf
  * does (at most size bytes, NUL included) and returns the length of the whole
  * line. */
-size_t plumb_fault_text(const plumb_Fault* fault, char* text, size_t size);
+PLUMB_PLATFORM_API size_t plumb_fault_text(const plumb_Fault* fault, char* text, size_t size);
 
 /* ---- Fault scopes. --------------------------------------------------------
  * A scope is storage of the caller's, open on one thread from begin to end.
@@ -79,16 +79,16 @@ typedef struct plumb_FaultScope {
 } plumb_FaultScope;
 
 /* Opens the scope on the calling thread, inside the scopes open there. */
-void plumb_fault_scope_begin(plumb_FaultScope* scope);
+PLUMB_PLATFORM_API void plumb_fault_scope_begin(plumb_FaultScope* scope);
 /* Closes the scope, and every scope opened inside it that is still open.
  * Ending a scope that is not open on the calling thread is a runtime error
  * (reported, then abort()). */
-void plumb_fault_scope_end(plumb_FaultScope* scope);
+PLUMB_PLATFORM_API void plumb_fault_scope_end(plumb_FaultScope* scope);
 /* The number of faults recorded; when there is one and first is not null,
  * copies the first of them into *first. */
-size_t plumb_fault_scope_query(const plumb_FaultScope* scope, plumb_Fault* first);
+PLUMB_PLATFORM_API size_t plumb_fault_scope_query(const plumb_FaultScope* scope, plumb_Fault* first);
 /* Forgets the faults recorded so far; the scope stays open. */
-void plumb_fault_scope_clear(plumb_FaultScope* scope);
+PLUMB_PLATFORM_API void plumb_fault_scope_clear(plumb_FaultScope* scope);
 
 /* ---- Runtime errors. ------------------------------------------------------
  * No operation lets an exception pass but Print (which passes the writer's
@@ -98,7 +98,13 @@ void plumb_fault_scope_clear(plumb_FaultScope* scope);
  * that caught it: it names the operation (the name of `named`, a descriptor
  * or table, then `operation`), the object and the exception on standard
  * error, flushes every output stream and aborts. Clients do not call it. */
-PLUMB_NORETURN void plumb_report_raised(const void* named, const char* operation, const char* object);
+PLUMB_NORETURN PLUMB_PLATFORM_API void plumb_report_raised(const void* named, const char* operation, const char* object);
+/* The same from a handler of another C++ runtime than the platform's (the
+ * Windows DLLs each hold a copy of their own): `rethrow` rethrows the
+ * exception being handled (in C++, `[] { throw; }`), which the runtime then
+ * catches itself to name it. */
+PLUMB_NORETURN PLUMB_PLATFORM_API void plumb_report_raised_from(const void* named, const char* operation,
+                                                                const char* object, void (*rethrow)(void));
 
 #ifdef __cplusplus
 }  // extern "C"

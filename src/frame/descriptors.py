@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the module descriptors of the library out of the registry.
+"""Writes the module descriptors of the library and its export lists out of the registry.
 
 The registry (include/plumb/registry.h) lists the families with their entries,
 the interface tables and the modules. From it this script writes, for each
 subsystem, src/<subsystem>/descriptors.inc: for every module its descriptor
 type, the instance its bodies are made for, and the descriptor itself as one
-constant initialiser, every word spelled out.
+constant initialiser, every word spelled out; and the lists of exported
+names for the linkers that take one (cmake/plumb.def for Windows,
+cmake/plumb.exported_symbols for macOS).
 
 The output is checked in, so that a build needs no Python and a reader sees
 the descriptors as they are. `descriptors.py --check` (a test of the suite)
@@ -126,7 +128,7 @@ def own_alias(type_name, symbol):
     """The library's own name of an exported object (frame/own.h): bound
     inside this copy of the library whatever the loader binds the exported
     name to."""
-    return 'extern const %s plumb_own_%s __attribute__((alias("%s"), visibility("hidden")));' % (
+    return 'extern const %s plumb_own_%s PLUMB_OWN_ALIAS("%s");' % (
         type_name, symbol, symbol)
 
 
@@ -225,7 +227,7 @@ def generated():
         sub = subsystem(module)
         files.setdefault(sub, []).append(module)
     result = {}
-    for sub, modules in files.items():
+    for sub, sub_modules in files.items():
         out = [
             "// Written by src/frame/descriptors.py from include/plumb/registry.h: do not",
             "// edit; change the registry and run the script again.",
@@ -237,7 +239,7 @@ def generated():
             'extern "C" {',
             "",
         ]
-        for module in modules:
+        for module in sub_modules:
             out += descriptor(module, texts)
         out += ['}  // extern "C"', "#pragma GCC diagnostic pop", ""]
         result[ROOT / "src" / sub / "descriptors.inc"] = "\n".join(out)
@@ -254,7 +256,23 @@ def generated():
         out += table_definition(interface, table_type, text, [])
     out += ['}  // extern "C"', ""]
     result[ROOT / "src" / "frame" / "tables.inc"] = "\n".join(out)
+    result.update(export_lists([name for name, *_ in modules], texts))
     return result
+
+
+def export_lists(module_names, texts):
+    """The names the shared library exports where the linker takes a list of
+    them: every table and every descriptor, in registry order, as data. The
+    ELF version script (cmake/plumb.map) says the same with patterns."""
+    names = ["MI_" + interface for interface in texts] + ["MM_" + name for name in module_names]
+    head = "written by src/frame/descriptors.py from include/plumb/registry.h: do not edit"
+    def_file = ["; The exports of the Windows DLL, " + head, "EXPORTS"]
+    def_file += ["    %s DATA" % name for name in names]
+    # Mach-O names carry a leading underscore.
+    apple = ["# The exported symbols of the macOS library, " + head]
+    apple += ["_" + name for name in names]
+    return {ROOT / "cmake" / "plumb.def": "\n".join(def_file) + "\n",
+            ROOT / "cmake" / "plumb.exported_symbols": "\n".join(apple) + "\n"}
 
 
 def main():

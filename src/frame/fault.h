@@ -7,7 +7,7 @@
 
 #include "plumb/abi.h"
 
-extern "C" void plumb_report_fault(const void* module_descriptor, int fault_code);
+extern "C" PLUMB_PLATFORM_API void plumb_report_fault(const void* module_descriptor, int fault_code);
 
 namespace plumb::frame {
 

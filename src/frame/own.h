@@ -10,7 +10,15 @@
 
 #include "plumb/abi.h"
 
+#if defined(__ELF__)
 #define PLUMB_OWN __attribute__((visibility("hidden")))
+#else
+// A PE object has no symbol visibility: there the DLL exports the names of
+// its export list only (cmake/plumb.def), and these stay inside.
+#define PLUMB_OWN
+#endif
+// The own name of an exported object, an alias defined beside it.
+#define PLUMB_OWN_ALIAS(exported) __attribute__((alias(exported))) PLUMB_OWN
 
 extern "C" {
 #define PLUMB_DECLARE_OWN_TABLE(iface, family, precision, text) \
