@@ -53,4 +53,11 @@ endif()
 if(MINGW)
   list(APPEND PLUMB_FP_LINK_OPTIONS -static)
 endif()
+# emscripten catches C++ exceptions only when told to, compiling and linking;
+# its programs are one JavaScript file each (the WebAssembly inside) that
+# node runs to the end of main.
+if(EMSCRIPTEN)
+  target_compile_options(plumb_fp INTERFACE -fwasm-exceptions)
+  list(APPEND PLUMB_FP_LINK_OPTIONS -fwasm-exceptions -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+endif()
 target_link_options(plumb_fp INTERFACE ${PLUMB_FP_LINK_OPTIONS})

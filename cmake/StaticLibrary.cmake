@@ -11,17 +11,24 @@
 # An LTO build holds compiler IR in its objects, which neither step can
 # touch; there the archive holds the objects as they are.
 #
-# PE and Mach-O objects do not link into one relocatable object (binutils'
-# ld -r keeps the unwind tables of the inline functions it drops, whose
-# relocations then fail to fit; Apple's linker has no such step): there
-# libplumb.a holds the objects as they are and its clients load the whole
-# archive (--whole-archive, -force_load), which the CMake target plumb_static
-# and pkg-config --static ask for; the binder's constructor has the earliest
+# PE, Mach-O and WebAssembly objects do not link into one relocatable object
+# here (binutils' ld -r keeps the unwind tables of the inline functions it
+# drops, whose relocations then fail to fit; Apple's linker has no such step
+# for a static archive): there libplumb.a holds the objects as they are and
+# its clients load the whole archive (--whole-archive, -force_load), which
+# the CMake target plumb_static and pkg-config --static ask for; the binder's constructor has the earliest
 # priority in its source (src/frame/tables.cpp).
 set(PLUMB_WHOLE_OBJECT ${PROJECT_BINARY_DIR}/plumb_whole.o)
 set(PLUMB_STATIC_WHOLE_ARCHIVE OFF)
-if(WIN32 OR APPLE)
+if(WIN32 OR APPLE OR EMSCRIPTEN)
   set(PLUMB_STATIC_WHOLE_ARCHIVE ON)
+  # (wasm-ld, like GNU ld, loads an archive whole between these.)
+  if(EMSCRIPTEN AND NOT CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED)
+    foreach(lang C CXX)
+      set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+      set(CMAKE_${lang}_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+    endforeach()
+  endif()
   add_library(plumb_static_objects STATIC $<TARGET_OBJECTS:plumb_objects>)
   set_target_properties(plumb_static_objects PROPERTIES OUTPUT_NAME plumb EXPORT_NAME static_objects)
   add_library(plumb_static INTERFACE)

@@ -102,16 +102,16 @@ TEST(CRandom, ADrawThatRoundsUpToTheUpperEndIsTheElementBelowIt) {
   plumb_CRandom c{all_ones, nullptr, {}};
   plumb_RandomSource* source = plumb_c_random(&c);
   struct Case {
-    float min, max;
+    double min, max;  // single elements
     uint32_t expected;
   };
   const Case cases[] = {
-      {1.0f, 2.0f, 0x3fffffffu},        // just below 2
-      {-1.0f, -0.5f, 0xbf000001u},      // just below -0.5
-      {-1.4e-45f, 0.0f, 0x80000001u},   // a draw of -0 is +0's: just below, -denorm_min
+      {1.0, 2.0, 0x3fffffffu},            // just below 2
+      {-1.0, -0.5, 0xbf000001u},          // just below -0.5
+      {-0x1p-149, 0.0, 0x80000001u},      // a draw of -0 is +0's: just below, -denorm_min
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.max);
+    SCOPED_TRACE(std::to_string(k.max));
     float r[2];
     MI_R2.URandom(source, k.min, k.max, r);
     EXPECT_EQ(bits(r[0]), k.expected);
