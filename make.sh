@@ -3,7 +3,9 @@
 #
 #   ./make.sh test      configure, build, run the whole test suite (into a
 #                       pipe or file: failures and the summary only)
-#   ./make.sh example   configure, build, run the perspective-view renderer
+#   ./make.sh example   configure, build the perspective-view renderer and
+#                       meshgen only (the progress on standard error), run
+#                       the renderer
 #   ./make.sh bench     configure, build, run the benchmark (arguments go to
 #                       the benchmark, e.g. --benchmark_repetitions=5
 #                       --benchmark_out=run.json --benchmark_out_format=json)
@@ -31,8 +33,9 @@ command -v "${CXX:-g++}" >/dev/null || need+=("$( [ "${CXX:-g++}" = clang++ ] &&
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v pkg-config >/dev/null || need+=(pkg-config)
 [ -f /usr/include/mpfr.h ] || need+=(libmpfr-dev)  # the tests of hypot, sin and cos
-/usr/bin/python3 -c 'import numpy, pytest, setuptools, wheel, ensurepip' 2>/dev/null ||
-  need+=(python3-numpy python3-pytest python3-venv python3-setuptools python3-wheel)
+[ "$what" = example ] || /usr/bin/python3 -c 'import numpy, pytest, setuptools, wheel, ensurepip, os, sysconfig
+assert os.path.exists(os.path.join(sysconfig.get_paths()["include"], "Python.h"))' 2>/dev/null ||
+  need+=(python3-numpy python3-pytest python3-venv python3-setuptools python3-wheel python3-dev)
 if [ "$what" = bench ]; then
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   [ -f /usr/include/eigen3/Eigen/Dense ] || need+=(libeigen3-dev)
@@ -55,9 +58,33 @@ jobs=()
 # shellcheck disable=SC2086
 bench_flag=$( [ "$what" = bench ] && echo -DPLUMB_BENCH=ON || true )
 # shellcheck disable=SC2086
-cmake -S "$src" -B "$build" -G Ninja -DPLUMB_TESTS=ON -DPLUMB_EXAMPLES=ON -DPLUMB_WERROR=ON \
-  -DPLUMB_SANITIZE="${PLUMB_SANITIZE:-}" $bench_flag ${PLUMB_CMAKE_ARGS:-} >/dev/null
-ninja -C "$build" "${jobs[@]}" >/dev/null || ninja -C "$build" "${jobs[@]}"
+configure=(cmake -S "$src" -B "$build" -G Ninja -DPLUMB_TESTS=ON -DPLUMB_EXAMPLES=ON -DPLUMB_WERROR=ON
+  -DPLUMB_SANITIZE="${PLUMB_SANITIZE:-}" $bench_flag ${PLUMB_CMAKE_ARGS:-})
+# The example takes a build configured the same way as it is (ninja runs cmake
+# again when a CMakeLists.txt changes) and builds only the renderer and
+# meshgen, showing the progress on standard error.
+stamp="$build/.make.sh-configured"
+if [ "$what" != example ] || [ ! -f "$build/build.ninja" ] ||
+   [ "$(cat "$stamp" 2>/dev/null)" != "${CXX:-} ${CC:-} ${configure[*]}" ]; then
+  "${configure[@]}" >/dev/null
+  printf '%s' "${CXX:-} ${CC:-} ${configure[*]}" >"$stamp"
+fi
+# ninja's lines: rewritten in one line on a terminal, all of them otherwise,
+# none when there is nothing to build.
+progress() {
+  local line shown=
+  while IFS= read -r line; do
+    case $line in "ninja: no work to do."|*"Re-checking globbed directories"*) continue ;; esac
+    if [ -t 2 ]; then printf '\r\033[K%s' "${line:0:$((${COLUMNS:-80} - 1))}" >&2; shown=1
+    else printf '%s\n' "$line" >&2; fi
+  done
+  [ -z "$shown" ] || printf '\r\033[K' >&2
+}
+if [ "$what" = example ]; then
+  (cd "$build" && ninja "${jobs[@]}" perspective meshgen | progress) || ninja -C "$build" "${jobs[@]}" perspective meshgen
+else
+  ninja -C "$build" "${jobs[@]}" >/dev/null || ninja -C "$build" "${jobs[@]}"
+fi
 
 case $what in
   test)

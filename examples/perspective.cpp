@@ -48,9 +48,9 @@ constexpr const char* kUsage =
     "  --up-point P      a point above the focus point, instead of --up\n"
     "The picture:\n"
     "  --mode M          wire (every edge, the default), filled (faces shaded by a\n"
-    "                    light, the nearest in front, those turned away left out)\n"
-    "                    or hidden (faces in the background colour, white with\n"
-    "                    none, and their outlines: the edges that can be seen)\n"
+    "                    light, what is nearer covering what lies behind it) or\n"
+    "                    hidden (faces in the background colour, white with none,\n"
+    "                    and the parts of their edges that can be seen)\n"
     "  --size WxH        the picture's size in pixels (default 800x600)\n"
     "  --stroke-width X  the width of lines and outlines in pixels (filled: default\n"
     "                    0, no outlines)\n"
@@ -60,8 +60,14 @@ constexpr const char* kUsage =
     "  --background C    the colour behind the scene, or none (default white)\n"
     "  --light D         the direction towards the light (default: from over the\n"
     "                    observer's left shoulder)\n"
-    "  --both-sides      draw the faces turned away too, instead of leaving them out\n"
+    "  --both-sides      draw every face turned away too, seen from behind (for a\n"
+    "                    view from inside a closed mesh)\n"
+    "  --front-only      leave out every face turned away, even where a mesh is open\n"
+    "                    (by default faces turned away are left out of the closed\n"
+    "                    parts of a mesh only, whose insides are not seen from out)\n"
     "  -o FILE           the picture to write (default perspective.svg)\n"
+    "  --stats           also say, on standard error, how long the order of what is\n"
+    "                    in front took and how many pieces it cut\n"
     "  --help            this text\n"
     "\n"
     "A point P is x,y,z, or w,x,y,z with the weight w first: w = 0 is the point at\n"
@@ -113,7 +119,7 @@ struct Options {
   std::optional<LR3::T> up, light;
   std::string up_text, output = "perspective.svg", mesh;
   Style style;
-  bool help = false;
+  bool help = false, stats = false;
 };
 
 Options parse_args(int argc, char** argv) {
@@ -164,8 +170,13 @@ Options parse_args(int argc, char** argv) {
     } else if (arg == "--background") {
       const std::string s = value();
       opt.style.background = s == "none" ? std::nullopt : std::optional(parse_colour_option(arg, s));
-    } else if (arg == "--both-sides") {
-      opt.style.both_sides = true;
+    } else if (arg == "--both-sides" || arg == "--front-only") {
+      const Sides sides = arg == "--both-sides" ? Sides::Both : Sides::Front;
+      if (opt.style.sides != Sides::Auto && opt.style.sides != sides)
+        throw Error("--both-sides and --front-only ask for opposite things: give one of them", 2);
+      opt.style.sides = sides;
+    } else if (arg == "--stats") {
+      opt.stats = true;
     } else if (arg == "-o") {
       opt.output = value();
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -217,7 +228,8 @@ View make_view(const HLR3::Point& obs, const HLR3::Point& foc, const Up& up, con
   // A fault scope of this thread records a failed precondition instead of
   // aborting; PerspMap then leaves its result unwritten.
   std::optional<plumb::Fault> fault;
-  View view{{}, obs, std::nullopt, 0, {0, 0, 1}};
+  View view;
+  view.observer = obs;
   {
     plumb::FaultScope faults;
     view.map = HLR3::PerspMap(obs, foc, up.point);
@@ -226,14 +238,7 @@ View make_view(const HLR3::Point& obs, const HLR3::Point& foc, const Up& up, con
   if (fault) throw Error("bad view: " + view_problem(*fault, obs, foc, up));
 
   const LR3::T t = HLR3::Dir(foc, obs);  // unit, towards the observer
-  if (obs.c[0] != 0) {
-    // The plane across the line of sight at kNear d in front of the observer,
-    // its positive side towards the scene, mapped into the image: the map
-    // keeps sides, so clipping there is clipping in the scene.
-    view.distance = HLR3::Dist(obs, foc);
-    const LR3::T q = LR3::Mix(1.0, HLR3::ToCartesian(obs), -kNear * view.distance, t);
-    view.near = HLR3::MapPlane({{LR3::Dot(t, q), -t[0], -t[1], -t[2]}}, view.map);
-  }
+  set_near_plane(view, foc);
   // The light comes from behind the observer's left shoulder: towards the
   // observer, up and to the left in the frame (r, s, t) of the view.
   if (light) {
@@ -273,8 +278,13 @@ int run(int argc, char** argv) {
     LR3::T lo = scene[0].vertices[0], hi = lo;
     for (const LR3::T& v : scene[0].vertices)
       for (std::size_t i = 0; i < 3; ++i) lo[i] = std::min(lo[i], v[i]), hi[i] = std::max(hi[i], v[i]);
-    centre = LR3::Scale(0.5, LR3::Add(lo, hi));
-    offset = LR3::Scale(std::max(LR3::Dist(lo, hi), 1e-9), LR3::T{0.9, -1.6, 1.0});
+    // A box too large for doubles has no centre or size to look from.
+    const double size = LR3::Dist(lo, hi);
+    if (!std::isfinite(size))
+      throw Error(printable(opt.mesh) + ": the mesh is too large to look at: its vertices span from " +
+                  LR3::ToText(lo) + " to " + LR3::ToText(hi) + ", more than the largest double");
+    centre = LR3::Add(LR3::Scale(0.5, lo), LR3::Scale(0.5, hi));
+    offset = LR3::Scale(std::max(size, 1e-9), LR3::T{0.9, -1.6, 1.0});
   } else {
     scene = builtin_scene();
   }
@@ -294,6 +304,14 @@ int run(int argc, char** argv) {
     std::cout << n.drawn << " of " << n.total << " edges in view)\n";
   else
     std::cout << n.drawn << " of " << n.total << " faces drawn, " << n.facing_away << " facing away)\n";
+  if (opt.stats && opt.style.mode != Mode::Wire) {
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "perspective: the order took %.3f s: %zu pieces painted, %zu cuts, %zu groups of faces in a cycle "
+                  "(the largest %zu)\n",
+                  n.seconds_visibility, n.pieces, n.cut, n.groups, n.largest_group);
+    std::cerr << line;
+  }
   return 0;
 }
 

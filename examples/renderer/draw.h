@@ -1,11 +1,13 @@
 // Drawing a scene in a view: the vertices mapped by the view's projective map,
-// cut at the near plane, then drawn as a wireframe, or as faces sorted by
-// depth (filled and shaded, or filled with the background and outlined: hidden
-// lines), into an SVG picture.
+// cut at the near plane, then drawn as a wireframe, or as faces painted in an
+// order in which the nearer covers what lies behind (filled and shaded, or
+// filled with the background and outlined: hidden lines removed), into an SVG
+// picture.
 #pragma once
 
 #include <plumb/plumb.h>
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -29,7 +31,18 @@ struct View {
 };
 constexpr double kNear = 0.02;
 
+// Sets view.near and view.distance for view.map and view.observer, seeing
+// the focus point foc.
+void set_near_plane(View& view, const HLR3::Point& foc);
+
 enum class Mode { Wire, Hidden, Filled };
+
+// Which faces are drawn when they are turned away from the observer: by
+// default those of the open parts of a mesh only (a part being faces joined
+// through shared edges; it is closed when each of its edges joins exactly two
+// of its faces, running opposite ways, so that its inside cannot be seen from
+// outside); or none; or all.
+enum class Sides { Auto, Front, Both };
 
 struct Style {
   Mode mode = Mode::Wire;
@@ -37,15 +50,29 @@ struct Style {
   std::optional<double> stroke_width;  // else each mesh's own
   std::optional<Colour> stroke, fill;  // else each mesh's own
   std::optional<Colour> background = Colour{1, 1, 1};  // none: transparent
-  bool both_sides = false;  // draw faces turned away too, instead of culling them
+  Sides sides = Sides::Auto;
+  // Filled: each face unshaded in a colour of its own, its number in the
+  // scene (meshes one after another) plus one as #rrggbb, so that a picture
+  // tells which face is seen where.
+  bool colour_by_face = false;
 };
 
 // The images of the vertices under the map, in the order of the vertices.
 std::vector<HLR3::Point> map_points(const std::vector<LR3::T>& vertices, const HLR3::PMap& map);
 
+// Where draw puts image points in the picture: the image's box of the
+// vertices in view, fitted to the picture, y turned down.
+struct Placement {
+  double cx = 0, cy = 0, scale = 1, half_w = 0, half_h = 0;
+  std::array<double, 2> at(const LR3::T& c) const { return {half_w + scale * (c[0] - cx), half_h - scale * (c[1] - cy)}; }
+};
+Placement placement(const std::vector<Mesh>& scene, const View& view, const Style& style);
+
 struct Drawn {
   std::size_t drawn = 0, total = 0;  // edges (wireframe) or faces
-  std::size_t facing_away = 0;       // faces culled, or drawn from behind with both_sides
+  std::size_t facing_away = 0;       // faces turned away, culled or drawn from behind
+  std::size_t pieces = 0, cut = 0, groups = 0, largest_group = 0;  // of the order (Visibility::Stats)
+  double seconds_visibility = 0;     // the time the order took
 };
 
 // Draws the scene into the SVG file at path.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -116,18 +117,74 @@ std::vector<std::array<std::size_t, 2>> Mesh::edges() const {
   return edges;
 }
 
+std::vector<bool> Mesh::closed_faces() const {
+  // The sides of the faces, sorted by the edge they lie on: an edge of a
+  // closed part holds two sides of opposite directions, which join their
+  // faces; any other edge leaves its faces' parts open.
+  struct Side {
+    std::size_t a, b, face;
+    bool forward;  // the face runs from a to b, a < b
+  };
+  std::vector<Side> sides;
+  sides.reserve(corners.size());
+  for (std::size_t f = 0; f < faces(); ++f) {
+    const std::size_t first = face_start[f], n = face_start[f + 1] - first;
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t u = corners[first + j], v = corners[first + (j + 1) % n];
+      if (u != v) sides.push_back({std::min(u, v), std::max(u, v), f, u < v});
+    }
+  }
+  std::sort(sides.begin(), sides.end(), [](const Side& x, const Side& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+  std::vector<std::size_t> parent(faces());
+  for (std::size_t f = 0; f < parent.size(); ++f) parent[f] = f;
+  auto root = [&](std::size_t f) {
+    while (parent[f] != f) f = parent[f] = parent[parent[f]];
+    return f;
+  };
+  std::vector<bool> open(faces(), false);
+  for (std::size_t i = 0; i < sides.size();) {
+    std::size_t j = i + 1;
+    while (j < sides.size() && sides[j].a == sides[i].a && sides[j].b == sides[i].b) ++j;
+    if (j - i == 2 && sides[i].forward != sides[i + 1].forward) {
+      parent[root(sides[i].face)] = root(sides[i + 1].face);
+    } else {
+      for (std::size_t k = i; k < j; ++k) open[sides[k].face] = true;
+    }
+    i = j;
+  }
+  std::vector<bool> part_open(faces(), false), closed(faces());
+  for (std::size_t f = 0; f < faces(); ++f)
+    if (open[f]) part_open[root(f)] = true;
+  for (std::size_t f = 0; f < faces(); ++f) closed[f] = !part_open[root(f)];
+  return closed;
+}
+
 namespace {
 
 // The lines of a text file, split into words, without blank lines and
-// comments (from # to the end of the line).
+// comments (from # to the end of the line). With continuations, a line that
+// ends in a backslash goes on in the next one (as in OBJ files); messages
+// name the first line of the two.
 class WordReader {
  public:
-  explicit WordReader(const std::string& path) : path_(path), in_(path, std::ios::binary) {
-    if (!in_) throw Error("cannot read " + printable(path));
+  WordReader(const std::string& path, bool continuations)
+      : path_(path), in_(path, std::ios::binary), continuations_(continuations) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw Error("cannot read " + printable(path) + ": it is a directory");
+    if (!in_) throw Error("cannot read " + printable(path) + ": " + std::strerror(errno));
   }
   bool next(std::vector<std::string>& words) {
     for (std::string line; std::getline(in_, line);) {
-      ++line_;
+      const int first = ++line_;
+      if (continuations_) {
+        auto continued = [](std::string& text) {
+          while (!text.empty() && text.back() == '\r') text.pop_back();
+          if (text.empty() || text.back() != '\\') return false;
+          text.back() = ' ';
+          return true;
+        };
+        for (std::string more; continued(line) && std::getline(in_, more); ++line_) line += more;
+      }
       const std::string_view text = std::string_view(line).substr(0, line.find('#'));
       words.clear();
       // Words are separated by the white space of the C locale.
@@ -139,13 +196,14 @@ class WordReader {
         if (i > start) words.emplace_back(text.substr(start, i - start));
       }
       if (!words.empty()) {
-        content_line_ = line_;
+        content_line_ = first;
         return true;
       }
     }
-    if (in_.bad()) fail("read error");
+    if (in_.bad()) fail_at(line_ + 1, std::string("cannot read on: ") + std::strerror(errno));
     return false;
   }
+  int line() const { return content_line_; }
   // About the line that next() returned last.
   [[noreturn]] void fail(const std::string& what) const { fail_at(content_line_, what); }
   // About the end of the file, after next() returned false: the line after
@@ -178,6 +236,7 @@ class WordReader {
   }
   std::string path_;
   std::ifstream in_;
+  bool continuations_;
   int line_ = 0, content_line_ = 0;
 };
 
@@ -192,9 +251,10 @@ void add_polygon(Mesh& mesh, const std::vector<std::size_t>& refs, bool closed) 
 // OFF: the header (OFF; COFF with a colour r g b [a] after each vertex; NOFF
 // with a normal after each vertex; CNOFF with both, the normal first), the
 // numbers of vertices, faces (and edges), the vertices, then each face as its
-// number of corners followed by their indices from 0 (and a colour, which is
-// skipped). Colours are from 0 to 1, or from 0 to 255 when some component in
-// the file is above 1.
+// number of corners (three or more) followed by their indices from 0 and
+// perhaps a colour (r g b [a], or one colour-map index), which is skipped;
+// then nothing more. Colours are from 0 to 1, or from 0 to 255 when some
+// component in the file is above 1.
 Mesh read_off(WordReader& in) {
   Mesh mesh;
   std::vector<std::string> w;
@@ -214,14 +274,25 @@ Mesh read_off(WordReader& in) {
   const auto nf = c + 1 < w.size() ? to_integer(w[c + 1]) : std::nullopt;
   if (!nv || !nf || *nv < 0 || *nf < 0) in.fail("expected the numbers of vertices and faces");
   const std::size_t first_colour = normals ? 6 : 3;
+  // A line with the wrong number of words often means that a count of the
+  // header does not match the file: the message asks.
+  auto many = [](long long n, const char* one, const char* more) { return std::to_string(n) + " " + (n == 1 ? one : more); };
+  const std::string counts = "the header's " + many(*nv, "vertex", "vertices") + " and " + many(*nf, "face", "faces");
   double largest_component = 0;
   for (long long i = 0; i < *nv; ++i) {
     if (!in.next(w))
       in.fail_at_end("the file ends after " + std::to_string(i) + " of " + std::to_string(*nv) + " vertices");
+    const std::size_t least = first_colour + (colours ? 3 : 0), most = first_colour + (colours ? 4 : 0);
+    if (w.size() < least || w.size() > most) {
+      const std::string wanted = std::string(normals ? "three coordinates and a normal" : "three coordinates") +
+                                 (colours ? " and a colour r g b [a]" : "");
+      in.fail("vertex " + std::to_string(i) + " of " + head + " is " + wanted + ", " + std::to_string(least) +
+              (most > least ? " or " + std::to_string(most) : "") + " numbers, but this line has " +
+              std::to_string(w.size()) + " (do " + counts + " match the file?)");
+    }
     mesh.vertices.push_back(in.vertex(w, 0));
-    if (normals && w.size() < 6) in.fail("a vertex of " + head + " needs three coordinates and a normal");
+    mesh.vertex_lines.push_back(in.line());
     if (colours) {
-      if (w.size() < first_colour + 3) in.fail("a vertex of " + head + " needs a colour r g b after its coordinates");
       double rgb[3];
       for (std::size_t k = 0; k < 3; ++k) {
         const auto x = to_number(w[first_colour + k]);
@@ -240,8 +311,23 @@ Mesh read_off(WordReader& in) {
     if (!in.next(w))
       in.fail_at_end("the file ends after " + std::to_string(f) + " of " + std::to_string(*nf) + " faces");
     const auto k = to_integer(w[0]);
-    if (!k || *k < 1 || static_cast<unsigned long long>(*k) >= w.size())
-      in.fail("a face is its number of corners and their vertex indices");
+    if (!k) {
+      const bool vertex_like = w.size() == first_colour + (colours ? 3 : 0) && to_number(w[0]);
+      in.fail("a face starts with its number of corners, a whole number, not " + quote_word(w[0]) +
+              (vertex_like ? " (this line looks like a vertex: do " + counts + " match the file?)" : ""));
+    }
+    if (*k < 3) in.fail("a face needs at least 3 corners, not " + std::to_string(*k));
+    const std::size_t listed = w.size() - 1;
+    if (static_cast<unsigned long long>(*k) > listed)
+      in.fail("the face lists " + std::to_string(listed) + " vertex " + (listed == 1 ? "index" : "indices") +
+              " after its number of corners, " + std::to_string(*k));
+    // What follows the indices is the face's colour: r g b, r g b a, or an
+    // index into a colour map (not used here).
+    const std::size_t rest = listed - static_cast<std::size_t>(*k);
+    if (rest == 2 || rest > 4)
+      in.fail("the face has " + std::to_string(rest) + " numbers after its " + std::to_string(*k) +
+              " vertex indices, where a colour is 3 or 4 (or one colour-map index): does its number of corners, " +
+              std::to_string(*k) + ", count them all?");
     refs.clear();
     for (std::size_t j = 1; j <= static_cast<std::size_t>(*k); ++j) {
       const auto v = to_integer(w[j]);
@@ -250,32 +336,63 @@ Mesh read_off(WordReader& in) {
                 (*nv == 0 ? " names a vertex, but the file has none" : " is not one of 0 .. " + std::to_string(*nv - 1)));
       refs.push_back(static_cast<std::size_t>(*v));
     }
+    for (std::size_t j = 1 + static_cast<std::size_t>(*k); j < w.size(); ++j)
+      if (!to_number(w[j])) in.fail("the face's colour component " + quote_word(w[j]) + " is not a number");
     add_polygon(mesh, refs, true);
   }
+  if (in.next(w)) in.fail("the file goes on after " + counts + " (do they match the file?)");
   return mesh;
 }
 
 // OBJ: "v x y z" vertices, "f" faces and "l" polylines of vertex references
-// (v, v/vt, v//vn or v/vt/vn) counted from 1, or from the end when negative.
-// Every other statement is skipped.
+// (v, v/vt, v//vn or v/vt/vn) counted from 1, or from the end when negative;
+// a face has three or more, a polyline two or more. A line that ends in a
+// backslash goes on in the next. Every other statement is skipped.
 Mesh read_obj(WordReader& in) {
   Mesh mesh;
   std::vector<std::size_t> refs;
+  // A whole number that names one of count things counted from 1, or from
+  // the end when negative: its index from 0, or nothing.
+  auto reference = [](std::string_view word, long long count) -> std::optional<long long> {
+    auto v = to_integer(word);
+    if (v && *v < 0) *v += count + 1;
+    if (!v || *v < 1 || *v > count) return std::nullopt;
+    return *v - 1;
+  };
   for (std::vector<std::string> w; in.next(w);) {
     if (w[0] == "v") {
       mesh.vertices.push_back(in.vertex(w, 1));
+      mesh.vertex_lines.push_back(in.line());
     } else if (w[0] == "f" || w[0] == "l") {
       refs.clear();
       const auto n = static_cast<long long>(mesh.vertices.size());
       for (std::size_t j = 1; j < w.size(); ++j) {
-        auto v = to_integer(std::string_view(w[j]).substr(0, w[j].find('/')));
-        if (v && *v < 0) *v += n + 1;
-        if (!v || *v < 1 || *v > n)
-          in.fail("vertex reference " + printable(w[j].substr(0, 40)) + " names none of the " + std::to_string(n) +
+        // v, v/vt, v//vn or v/vt/vn, each a whole number (texture
+        // coordinates and normals are not used here)
+        const std::string_view word = w[j];
+        std::vector<std::string_view> parts;
+        for (std::size_t start = 0;;) {
+          const std::size_t slash = word.find('/', start);
+          parts.push_back(word.substr(start, slash == std::string_view::npos ? slash : slash - start));
+          if (slash == std::string_view::npos) break;
+          start = slash + 1;
+        }
+        const std::string_view vt = parts.size() > 1 ? parts[1] : std::string_view();
+        const std::string_view vn = parts.size() > 2 ? parts[2] : std::string_view();
+        const bool shaped = parts.size() <= 3 && to_integer(parts[0]) && (vt.empty() ? parts.size() == 1 || !vn.empty() : bool(to_integer(vt))) &&
+                            (parts.size() < 3 || to_integer(vn));
+        if (!shaped)
+          in.fail("the vertex reference " + quote_word(word) + " is not v, v/vt, v//vn or v/vt/vn in whole numbers");
+        const auto v = reference(parts[0], n);
+        if (!v)
+          in.fail("vertex reference " + printable(word.substr(0, 40)) + " names none of the " + std::to_string(n) +
                   " vertices so far");
-        refs.push_back(static_cast<std::size_t>(*v - 1));
+        refs.push_back(static_cast<std::size_t>(*v));
       }
-      if (refs.size() < 2) in.fail("\"" + w[0] + "\" needs at least two vertices");
+      if (w[0] == "f" && refs.size() < 3)
+        in.fail("a face needs at least 3 vertices, this one has " + std::to_string(refs.size()));
+      if (w[0] == "l" && refs.size() < 2)
+        in.fail("a line needs at least 2 vertices, this one has " + std::to_string(refs.size()));
       add_polygon(mesh, refs, w[0] == "f");  // a face closes, a polyline does not
     }
   }
@@ -300,8 +417,9 @@ Mesh read_mesh(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
   if (ext != ".off" && ext != ".obj") throw Error(printable(path) + ": not an .off or .obj file", 2);
-  WordReader in(path);
+  WordReader in(path, ext == ".obj");
   Mesh mesh = ext == ".off" ? read_off(in) : read_obj(in);
+  mesh.source = path;
   if (mesh.faces() == 0 && mesh.lines.empty()) throw Error(printable(path) + ": no faces or lines to draw");
   return mesh;
 }

@@ -53,6 +53,8 @@ struct Mesh {
   std::vector<std::size_t> corners;    // the faces' corners, face after face
   std::vector<std::size_t> face_start{0};  // face f is corners[face_start[f] .. face_start[f + 1])
   std::vector<std::array<std::size_t, 2>> lines;
+  std::string source;             // the file it was read from, for messages; empty when built in
+  std::vector<int> vertex_lines;  // the line of each vertex in that file
   Colour stroke = rgb(0x1f3a5f);  // lines and wireframe edges
   Colour fill = rgb(0x6d9bd1);    // faces, before shading
   double width = 1.5;
@@ -61,6 +63,10 @@ struct Mesh {
   void add_face(const std::vector<std::size_t>& face);
   // Every edge of the faces and every line, each once.
   std::vector<std::array<std::size_t, 2>> edges() const;
+  // For each face, whether its part of the mesh (the faces joined to it
+  // through shared edges) is closed: each edge of the part is a side of
+  // exactly two of its faces, which run along it opposite ways.
+  std::vector<bool> closed_faces() const;
 };
 
 // A mesh file: .off (OFF, COFF, NOFF or CNOFF) or .obj.

@@ -1,33 +1,39 @@
-"""plumb for Python: every operation of the geometry library on numpy arrays.
+"""plumb for Python: every operation of the geometry library as a numpy gufunc.
 
     import numpy as np, plumb
     plumb.LR3.Dot(np.array([1., 2, 3]), np.array([4., 5, 6]))        # 32.0
-    plumb.R4x4.MapRow(points_k_by_4, m)                               # k points, one call
+    plumb.LR3.Dot(np.ones((2, 1, 3)), np.ones((5, 3))).shape          # (2, 5): broadcast
+    plumb.R4x4.MapRow(points_k_by_4, m)                               # k points, one batch call
 
 Interfaces are attributes named as in the reference (plumb.R3, plumb.LR4x4,
 plumb.R3Extras, plumb.HLR3, ...), operations their attributes
-(plumb.HLR3.PerspMap). Single interfaces (R..., HR2, HR3) take and return
-float32 arrays, double ones (LR..., HLR2, HLR3) float64; scalars are floats.
-A record is an array of its shape, (n,), (n, n), or with a leading batch axis
-(k, n), (k, n, n). Faults raise plumb.Fault. help(plumb.LR4x4.Inv) tells
-precision and faults, from docs/.
+(plumb.HLR3.PerspMap). Each operation is a generalised ufunc with the core
+signature of its records (plumb.HLR3.MapPoint.signature is
+"(4),(2,4,4)->(4)"): any leading axes broadcast, out= writes in place, any
+strides and byte order are read. Single interfaces (R..., HR2, HR3) take
+float32 records, double ones (LR..., HLR2, HLR3) float64 (float32 converts);
+scalars are float64. Faults raise plumb.Fault naming the first faulting
+element. help(plumb.LR4x4.Inv) tells precision and faults, from docs/.
 
 Which library was loaded: plumb.library_path, plumb.platform_path and
-plumb.found_by ("PLUMB_LIBRARY_DIR", "installed beside the package" or
-"the system loader").
+plumb.found_by ("PLUMB_LIBRARY_DIR", "inside the package", "installed
+beside the package" or "the system loader"); plumb.__version__ is the
+library's version.
 """
 import types as _types
 
 from ._core import Fault, IndexFault, LibraryNotFound
 from . import _core as _c
+from . import _source
 
 __all__ = ["Fault", "IndexFault", "LibraryNotFound", "library_path", "platform_path", "found_by",
-           "interfaces", "unavailable", "batch_entries"]
+           "interfaces", "unavailable", "batch_entries", "__version__"]
 
+__version__ = _source.sources()[3]
 _lib, found_by = _c.load()
 library_path = _c._path_of(_lib, "MI_R3")
-platform_path = _c._path_of(_lib, "plumb_set_fault_hook")
-_c.install_hook(_lib)
+platform_path = _c._path_of(_lib, "plumb_fault_scope_begin")
+_c.use_runtime(_lib)
 
 
 class Interface(_types.ModuleType):
@@ -59,14 +65,14 @@ def _build():
             setattr(ns, name, f)
             if op.batch is not None:
                 batched.append(op.qualname)
-                batch_tables.setdefault(op.module + "Batch", []).append(op)
+                batch_tables.setdefault(op.module + "Batch", []).append(f)
         found[iface] = ns
     # The batch tables under their own names too: plumb.R4x4Batch.MapRow.
-    for table, bops in batch_tables.items():
+    for table, fs in batch_tables.items():
         text = _c.ctypes.string_at(_c._word(_c._symbol(_lib, "MI_" + table))).decode()
         ns = Interface(table, text)
-        for op in bops:
-            setattr(ns, op.name, _c.make_batch_function(op, text))
+        for f in fs:
+            setattr(ns, f.operation.name, _c.BatchFunction(f, text))
         found[table] = ns
     for ns in found.values():
         ns.__all__ = [n for n in vars(ns) if n[:1].isupper()]  # what help() lists
@@ -79,4 +85,4 @@ __all__ += sorted(interfaces)
 
 
 def __repr__():
-    return f"plumb from {library_path} ({found_by})"
+    return f"plumb {__version__} from {library_path} ({found_by})"

@@ -2,6 +2,7 @@
 import plumb
 
 ops = sum(1 for ns in plumb.interfaces.values() for n in vars(ns) if n[:1].isupper())
+print(f"plumb {plumb.__version__}")
 print(f"library:  {plumb.library_path}")
 print(f"platform: {plumb.platform_path}")
 print(f"found by: {plumb.found_by}")

@@ -1,29 +1,27 @@
-"""Loads the libraries, finds every entry by name and wraps it for numpy.
+"""Loads the libraries, finds every entry by name and makes it a gufunc.
 
 The libraries export data only. For every module descriptor MM_<module>
 the package walks the procedure list (triples: entry point, operation name,
 table word it fills) and finds the table and the entry each triple names:
 entry k = (slot - table base) / word - 11. The C types of the entry come
-from the entry lists of plumb/abi.h (module _abi), the record shapes from the
-reference pages' record layouts (below), the docstrings from docs/ (_docs).
+from the entry lists of plumb/abi.h (module _abi), the record shapes from
+module _shapes, the docstrings from docs/ (_docs). The extension module
+_ufuncs makes each entry a numpy generalised ufunc and calls it.
 """
 import ctypes
 import inspect
-import numbers
-import operator
 import os
 import re
 import textwrap
-import threading
 
 import numpy as np
 
-from . import _abi, _docs, _source
+from . import _abi, _calls, _docs, _shapes, _source, _ufuncs
 
 WORD = ctypes.sizeof(ctypes.c_void_p)
 HEADER = 11
 _DTYPES = {"float": np.dtype(np.float32), "double": np.dtype(np.float64)}
-_HOOK = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int)
+_FORMS = {code: k for k, code in enumerate(_ufuncs.forms)}
 
 
 class LibraryNotFound(ImportError):
@@ -34,17 +32,25 @@ class Fault(Exception):
     """A check of an operation failed (the library's fault report).
 
     Attributes: operation ("HR3.ToCartesian"), module ("HR3"), code (16 x site
-    + kind), site, kind (0 failed check, 1 index out of range), reason (words
-    from docs/), index (the first element that faulted in a batch, else None),
-    count (how many elements faulted) and result (what the call computed: the
-    faulting elements are NaN, the others are computed).
+    + kind), site, kind (0 failed check, 1 index out of range), reason (the
+    host runtime's words, or those of docs/), and for a call over many
+    elements: index (the first element that faulted, counted in C order over
+    the broadcast leading axes), multi_index (the same as a tuple of those
+    axes), count (how many faulted), size (how many there were); else None.
+    result: what the call computed (its out= array if it had one): the
+    faulting elements are NaN, the others are computed.
     """
 
-    def __init__(self, operation, module, code, reason, index=None, count=1, size=None, result=None):
+    def __init__(self, operation, module, code, reason, index=None, count=1, size=None, result=None,
+                 multi_index=None):
         self.operation, self.module, self.code, self.reason = operation, module, code, reason
         self.site, self.kind = code >> 4, code & 15
-        self.index, self.count, self.result = index, count, result
-        where = "" if index is None else f" at element {index} of {size} ({count} faulted)"
+        self.index, self.multi_index, self.count, self.size, self.result = index, multi_index, count, size, result
+        where = ""
+        if multi_index is not None and len(multi_index) > 1:
+            where = f" at element {multi_index} of {size} ({count} faulted)"
+        elif index is not None:
+            where = f" at element {index} of {size} ({count} faulted)"
         super().__init__(f"{operation}: {reason}{where} (fault code 0x{code:X} from module {module})")
 
 
@@ -93,7 +99,9 @@ def _path_of(lib, symbol):
 
 
 def load():
-    """(library, how it was found). PLUMB_LIBRARY_DIR, then beside the package, then the system loader."""
+    """(library, how it was found): PLUMB_LIBRARY_DIR, then the libraries
+    inside the package (a pip install), then those beside it (cmake
+    --install), then the system loader."""
     env = os.environ.get("PLUMB_LIBRARY_DIR")
     if env:
         lib = _load_from(env)
@@ -101,12 +109,12 @@ def load():
             raise LibraryNotFound(f"plumb: PLUMB_LIBRARY_DIR={env} holds no libplumb.so.1 or libplumb.so")
         return lib, "PLUMB_LIBRARY_DIR"
     looked = []
-    installed = _installed_libdir()
-    if installed:
-        lib = _load_from(installed)
-        if lib is not None:
-            return lib, "installed beside the package"
-        looked.append(installed)
+    for directory, how in ((_source.HERE, "inside the package"), (_installed_libdir(), "installed beside the package")):
+        if directory:
+            lib = _load_from(directory)
+            if lib is not None:
+                return lib, how
+            looked.append(directory)
     try:
         ctypes.CDLL("libplumb_platform.so.1", mode=ctypes.RTLD_GLOBAL)
         return ctypes.CDLL("libplumb.so.1"), "the system loader"
@@ -119,29 +127,8 @@ def load():
 
 # ---- faults ----------------------------------------------------------------
 
-_tls = threading.local()
-_previous_hook = None
 _reasons = {}
-
-
-def _module_name(descriptor):
-    name = ctypes.c_char_p.from_address(descriptor).value if descriptor else None
-    return name.decode().split(" => ")[0] if name else "?"
-
-
-@_HOOK
-def _record_fault(descriptor, code):
-    # Called on the thread that made the call. A thread that never called
-    # through this package gets the hook that was there before (by default:
-    # report and abort).
-    faults = getattr(_tls, "faults", None)
-    if faults is None:
-        if _previous_hook:
-            _previous_hook(descriptor, code)
-            return
-        os.write(2, f"plumb: fault in module {_module_name(descriptor)}: code 0x{code:X}\n".encode())
-        os.abort()
-    faults.append((_module_name(descriptor), code, _describe(descriptor, code)))
+_runtime_describe = None
 
 
 class _RuntimeFault(ctypes.Structure):
@@ -150,25 +137,37 @@ class _RuntimeFault(ctypes.Structure):
                 ("operation", ctypes.c_char_p), ("reason", ctypes.c_char_p), ("code", ctypes.c_int)]
 
 
-_runtime_describe = None
+def use_runtime(lib):
+    """Gives the extension the fault scopes of the platform library; the
+    package keeps every report in a scope of its own around each call, and
+    never installs a fault hook."""
+    global _runtime_describe
+    names = ("plumb_fault_scope_begin", "plumb_fault_scope_end", "plumb_fault_scope_query", "plumb_fault_scope_clear")
+    try:
+        addresses = [ctypes.cast(getattr(lib, n), ctypes.c_void_p).value for n in names]
+    except AttributeError as e:
+        raise ImportError(f"plumb: the platform library has no fault scopes ({e})") from None
+    _ufuncs.runtime(*addresses)
+    describe = getattr(lib, "plumb_fault_describe", None)
+    if describe is not None:
+        describe.restype, describe.argtypes = None, [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p]
+        _runtime_describe = describe
+
+
+def _module_name(descriptor):
+    name = ctypes.c_char_p.from_address(descriptor).value if descriptor else None
+    return name.decode().split(" => ")[0] if name else "?"
 
 
 def _describe(descriptor, code):
     """The runtime's words for a report, where the platform library has them."""
-    if _runtime_describe is None:
+    if _runtime_describe is None or not descriptor:
         return None
     fault = _RuntimeFault()
     _runtime_describe(descriptor, code, ctypes.byref(fault))
     if not fault.reason or fault.operation in (None, b"?"):
         return None
     return fault.reason.decode(errors="replace")
-
-
-def _faults():
-    faults = getattr(_tls, "faults", None)
-    if faults is None:
-        faults = _tls.faults = []
-    return faults
 
 
 def _reason(module, code, words=None):
@@ -179,79 +178,37 @@ def _reason(module, code, words=None):
     return _reasons.get((module, code), f"failed check at site {code >> 4}")
 
 
-def _fault(qualname, report, **kw):
-    module, code, words = report
+def _fault(qualname, descriptor, code, **kw):
+    module = _module_name(descriptor)
     cls = IndexFault if code & 15 == 1 else Fault
-    return cls(qualname, module, code, _reason(module, code, words), **kw)
+    return cls(qualname, module, code, _reason(module, code, _describe(descriptor, code)), **kw)
 
 
-def install_hook(lib):
-    global _previous_hook
-    setter = lib.plumb_set_fault_hook
-    setter.restype, setter.argtypes = ctypes.c_void_p, [_HOOK]
-    global _runtime_describe
-    describe = getattr(lib, "plumb_fault_describe", None)
-    if describe is not None:
-        describe.restype, describe.argtypes = None, [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p]
-        _runtime_describe = describe
-    previous = setter(_record_fault)
-    _previous_hook = _HOOK(previous) if previous else None
+def _loop_fault(qualname, descriptor, code, count):
+    """The exception a gufunc called directly raises from its loop (no element named)."""
+    return _fault(qualname, descriptor, code, count=count)
 
 
-# ---- record shapes ----------------------------------------------------------
-# Vectors (n,); matrices (n, n), row-major; homogeneous records weight first:
-# plane points and lines (3,), space points and planes (4,), space lines (6,)
-# (k01 k02 k12 k03 k13 k23), a PMap (2, n, n): dir then inv.
-
-_MAPS = ("MapRow", "MapCol")
-_PLANE = {("FromCartesian", "c"): (2,), ("ToCartesian", "r"): (2,), ("Dir", "r"): (2,), ("Normal", "r"): (2,),
-          ("MapPoint", "m"): "pmap", ("MapLine", "m"): "pmap", ("CompMap", "m"): "pmap",
-          ("CompMap", "n"): "pmap", ("CompMap", "r"): "pmap"}
-_SPACE = {("FromCartesian", "c"): (3,), ("ToCartesian", "r"): (3,), ("Dir", "r"): (3,), ("Normal", "r"): (3,),
-          ("LineFromTwoPoints", "res"): (6,), ("LineFromTwoPlanes", "res"): (6,),
-          ("PlaneFromLineAndPoint", "n"): (6,), ("PointFromLineAndPlane", "n"): (6,),
-          ("CompMap", "m"): "pmap", ("CompMap", "n"): "pmap", ("CompMap", "r"): "pmap",
-          ("InvMap", "m"): "pmap", ("InvMap", "r"): "pmap", ("PerspMap", "r"): "pmap"}
-for _op in ("MapPoint", "InvMapPoint", "MapPlane", "InvMapPlane"):
-    _SPACE[(_op, "m")] = "pmap"
-# Batch entries take one of these for all elements: the matrix or map.
-SHARED = {(op, "m") for op in _MAPS + ("MapPoint", "InvMapPoint", "MapPlane", "InvMapPlane", "MapLine")}
-
-
-def family_of(list_name):
-    """(family, n of the extras) of an entry list: PLUMB_VECTOR3_EXTRAS_ENTRIES or PLUMB_ENTRIES_Vector3Extras."""
-    m = re.match(r"PLUMB_(?:ENTRIES_)?(VECTOR|MATRIX|Vector|Matrix)(\d)?(?:[xX]\d)?(_EXTRAS|Extras)?(?:_ENTRIES)?$", list_name)
-    if m:
-        return m.group(1).lower() + (" extras" if m.group(3) else ""), m.group(2)
-    if list_name == "PLUMB_ENTRIES_MatrixOps":
-        return "matrix ops", None
-    m = re.match(r"PLUMB_(?:ENTRIES_)?H([23])(Maps)?(?:_ENTRIES)?$", list_name)
-    if m:
-        return {"2": "plane", "3": "space"}[m.group(1)] + (" maps" if m.group(2) else ""), None
-    return None, None
-
-
-def shape_of(family, n, op, param):
-    """The shape of a record argument; None where the family is not known here."""
-    if family in ("vector", "vector extras"):
-        return (n,)
-    if family == "matrix":
-        return (n,) if op in _MAPS and param in ("a", "r") else (n, n)
-    if family == "matrix extras":
-        return (3,) if param == "axis" else (n, n)
-    if family == "matrix ops":
-        return (n, n)
-    if family in ("plane maps", "space maps"):
-        # a PMap result; d, s, axis and c Cartesian; m a matrix, in InvMap a PMap
-        d = 3 if family == "plane maps" else 4
-        if param == "r" or (op, param) == ("InvMap", "m"):
-            return (2, d, d)
-        return (d, d) if param == "m" else (d - 1,)
-    if family in ("plane", "space"):
-        table, d = (_PLANE, 3) if family == "plane" else (_SPACE, 4)
-        shape = table.get((op, param), (d,))
-        return (2, d, d) if shape == "pmap" else shape
-    return None
+def _on_fault(f, args, kwargs, result):
+    """A call of f in which elements faulted: their codes, element by element
+    through the single entry, then plumb.Fault naming the first."""
+    kw = {}
+    if kwargs.get("axes") is not None:
+        kw["axes"] = list(kwargs["axes"])[:len(args)]
+    if kwargs.get("axis") is not None:
+        kw["axis"] = kwargs["axis"]
+    codes, modules = (np.asarray(x) for x in f.codes(*args, **kw))
+    flat = codes.reshape(-1)
+    faulted = np.flatnonzero(flat >= 0)
+    if not faulted.size:
+        raise RuntimeError(f"{f.__qualname__}: the batch entry reported a fault that no single call reports")
+    first = int(faulted[0])
+    where = {}
+    if codes.ndim:
+        where = dict(index=first, multi_index=tuple(int(i) for i in np.unravel_index(first, codes.shape)),
+                     size=codes.shape if codes.ndim > 1 else codes.size)
+    raise _fault(f.__qualname__, int(modules.reshape(-1)[first]), int(flat[first]), count=int(faulted.size),
+                 result=result, **where)
 
 
 # ---- one operation ------------------------------------------------------------
@@ -260,207 +217,79 @@ class Param:
     def __init__(self, name, ctype, kind, dtype=None, shape=None):
         self.name, self.ctype, self.kind, self.dtype, self.shape = name, ctype, kind, dtype, shape
 
+    def core(self):
+        return "(" + ",".join(map(str, self.shape or ())) + ")"
+
     def form(self):
         base = ", ".join(map(str, self.shape))
         one = base + ("," if len(self.shape) == 1 else "")
-        return f"a C-contiguous {self.dtype.name} array of shape ({one}) or (k, {base})"
+        return f"{self.dtype.name} ({one})"
 
 
 def _classify(entry, family, n):
     """Params of an entry, or the reason it is not offered."""
     op, result, params = entry
     out = []
-    for i, (ctype, name) in enumerate(params):
+    for i, (ctype, name, *_) in enumerate(params):
         bare = ctype.replace("const ", "")
         if bare in ("float*", "double*"):
-            if shape_of(family, n, op, name) is None:
+            shape = _shapes.shape_of(family, n, op, name)
+            if shape is None:
                 return None, "its records' shapes are not known to this package"
             last = i == len(params) - 1 and not ctype.startswith("const") and result == "void"
             kind = "out" if last else ("in" if ctype.startswith("const") else "inout")
-            out.append(Param(name, ctype, kind, _DTYPES[bare[:-1]], shape_of(family, n, op, name)))
+            out.append(Param(name, ctype, kind, _DTYPES[bare[:-1]], shape))
         elif ctype == "double":
-            out.append(Param(name, ctype, "scalar"))
+            out.append(Param(name, ctype, "scalar", np.dtype(np.float64)))
         elif ctype == "uint8_t":
-            out.append(Param(name, ctype, "index"))
+            out.append(Param(name, ctype, "index", np.dtype(np.intp)))
         else:
             return None, f"takes a {ctype} ({name}), which Python cannot make"
     if result not in ("void", "double", "int", "char*"):
         return None, f"returns {result}"
+    if result == "void" and not any(p.kind in ("out", "inout") for p in out):
+        return None, "gives no result"
+    if _calls.code_of(result, params) not in _FORMS:
+        return None, f"its C form {_calls.code_of(result, params)} is not in this build of plumb._ufuncs"
     return out, None
 
 
-class Operation:
-    """Everything needed to call one entry: the single entry and the batch entry if there is one."""
+class Entry:
+    """One entry of a table: its parameters, its C entry point, and the batch
+    entry of the same operation where the library has one."""
 
-    def __init__(self, iface, module, entry, address, family, n, index):
+    def __init__(self, iface, module, entry, address, family, n, index, element):
         self.iface, self.module, self.name, self.family, self.index = iface, module, entry[0], family, index
+        self.element = element
         self.qualname = f"{iface}.{entry[0]}"
         self.result = entry[1]
+        self.form = _calls.code_of(entry[1], entry[2])
         self.params, self.unavailable = _classify(entry, family, n)
         self.address, self.batch = address, None
         if self.params is None:
             return
-        args = [ctypes.c_void_p if p.dtype is not None else
-                (ctypes.c_double if p.kind == "scalar" else ctypes.c_uint8) for p in self.params]
-        restype = {"void": None, "double": ctypes.c_double, "int": ctypes.c_int, "char*": ctypes.c_void_p}[self.result]
-        self.cfunc = ctypes.CFUNCTYPE(restype, *args)(address)
         self.inputs = [p for p in self.params if p.kind != "out"]
         self.output = next((p for p in self.params if p.kind == "out"), None)
+        self.inout = next((i for i, p in enumerate(self.inputs) if p.kind == "inout"), -1)
 
-    # -- arguments
-    def _record(self, p, value):
-        if not isinstance(value, np.ndarray):
-            if isinstance(value, (list, tuple)) and p.kind != "inout":
-                # explicit conversion of a Python sequence to the element type
-                value = np.array(value, dtype=p.dtype)
-            else:
-                raise TypeError(f"{self.qualname}: {p.name} must be {p.form()}, not {type(value).__name__}")
-        if value.dtype != p.dtype:
-            raise TypeError(f"{self.qualname}: {p.name} must be {p.form()}, not a {value.dtype} array "
-                            f"(convert explicitly, e.g. x.astype(np.{p.dtype.name}))")
-        nd = len(p.shape)
-        if value.shape[value.ndim - nd:] != p.shape or value.ndim not in (nd, nd + 1):
-            raise ValueError(f"{self.qualname}: {p.name} must be {p.form()}, not of shape {value.shape}")
-        if not value.flags.c_contiguous or not value.flags.aligned:
-            raise ValueError(f"{self.qualname}: {p.name} must be {p.form()}; this one is not C-contiguous "
-                             f"and aligned (pass np.ascontiguousarray(x))")
-        if p.kind == "inout" and not value.flags.writeable:
-            raise ValueError(f"{self.qualname}: {p.name} is changed in place and must be writeable")
-        return value
-
-    def _scalar(self, p, value):
-        if isinstance(value, bool) or not isinstance(value, numbers.Real):
-            raise TypeError(f"{self.qualname}: {p.name} must be a real number, not {type(value).__name__}")
-        return float(value)
-
-    def _index(self, p, value):
-        try:
-            i = operator.index(value)
-        except TypeError:
-            raise TypeError(f"{self.qualname}: {p.name} must be an integer index, not {type(value).__name__}") from None
-        if not 0 <= i <= 255:
-            # beyond the C type uint8_t; 0 .. 255 go to the entry, which checks the range itself
-            raise IndexError(f"{self.qualname}: {p.name} = {i} is outside the record")
-        return i
-
-    def prepare(self, args):
-        if len(args) != len(self.inputs):
-            names = ", ".join(p.name for p in self.inputs)
-            raise TypeError(f"{self.qualname}({names}) takes {len(self.inputs)} arguments, not {len(args)}")
-        values, k = [], None
-        for p, a in zip(self.inputs, args):
-            if p.dtype is not None:
-                a = self._record(p, a)
-                if a.ndim > len(p.shape):
-                    if k is not None and a.shape[0] != k:
-                        raise ValueError(f"{self.qualname}: batch sizes differ ({k} and {a.shape[0]} in {p.name})")
-                    k = a.shape[0]
-            else:
-                a = self._scalar(p, a) if p.kind == "scalar" else self._index(p, a)
-            values.append(a)
-        return values, k
-
-    # -- results
-    def new_result(self, k):
-        lead = () if k is None else (k,)
-        # NaN until the entry writes it: what a fault leaves unwritten is NaN, never stale memory
+    def result_spec(self):
+        """(kind, numpy type, shape) of the gufunc's output."""
         if self.output is not None:
-            r = np.empty(lead + self.output.shape, self.output.dtype)
-            r.fill(np.nan)
-            return r
-        if k is not None and self.result in ("double", "int", "char*"):
-            return {"double": lambda: np.full(k, np.nan), "int": lambda: np.zeros(k, np.intc),
-                    "char*": lambda: [None] * k}[self.result]()
-        return None
+            return ("r", self.output.dtype.num, self.output.shape)
+        if self.inout >= 0:
+            p = self.inputs[self.inout]
+            return ("s", p.dtype.num, p.shape)
+        return {"double": ("d", np.dtype(np.float64).num, ()), "int": ("i", np.dtype(np.intc).num, ()),
+                "char*": ("t", np.dtype(object).num, ())}[self.result]
 
-    def finish(self, raw):
-        if self.result == "char*":
-            if not raw:
-                raise MemoryError(f"{self.qualname}: no text returned")
-            try:
-                return ctypes.string_at(raw).decode()
-            finally:
-                _free(raw)
-        return raw
+    def result_dtype(self):
+        kind, num, _ = self.result_spec()
+        return np.dtype(object) if kind == "t" else np.dtype({np.dtype(t).num: t for t in
+                                                              (np.float32, np.float64, np.intc)}[num])
 
-    def call_single(self, values):
-        faults = _faults()
-        faults.clear()
-        result = self.new_result(None)
-        args = [v.ctypes.data if isinstance(v, np.ndarray) else v for v in values]
-        if result is not None:
-            args.append(result.ctypes.data)
-        raw = self.cfunc(*args)
-        if faults:
-            report = faults[0]
-            faults.clear()
-            if result is not None:
-                result.fill(np.nan)
-            raise _fault(self.qualname, report, result=result if result is not None else raw)
-        return result if result is not None else self.finish(raw)
-
-    def loop(self, values, k, raise_fault=True):
-        """Element by element through the single entry, as a batch entry does.
-        Returns the result, or with raise_fault=False (result, first faulting
-        element, how many faulted, (module, code) of the first, the faulted elements)."""
-        faults = _faults()
-        faults.clear()
-        result = self.new_result(k)
-        parts = []
-        for p, v in zip(self.inputs, values):
-            if isinstance(v, np.ndarray):
-                step = v.strides[0] if v.ndim > len(p.shape) else 0
-                parts.append((v.ctypes.data, step))
-            else:
-                parts.append((v, None))
-        out = None
-        if self.output is not None:
-            out = (result.ctypes.data, result.strides[0])
-        first, count, fault, faulted = None, 0, None, []
-        f = self.cfunc
-        for i in range(k):
-            args = [a if s is None else a + i * s for a, s in parts]
-            if out is not None:
-                f(*args, out[0] + i * out[1])
-            elif result is not None:
-                result[i] = self.finish(f(*args))
-            else:
-                f(*args)
-            if faults:
-                if first is None:
-                    first, fault = i, faults[0]
-                count += 1
-                faulted.append(i)
-                faults.clear()
-        if faulted and result is not None and not isinstance(result, list) and result.dtype.kind == "f":
-            result[faulted] = np.nan
-        if not raise_fault:
-            return result, first, count, fault, faulted
-        if fault is not None:
-            raise _fault(self.qualname, fault, index=first, count=count, size=k, result=result)
-        return result
-
-    def __call__(self, *args):
-        values, k = self.prepare(args)
-        if k is None:
-            return self.call_single(values)
-        if self.batch is not None and self.batch.accepts(values):
-            return self.batch.call(values, k)
-        return self.loop(values, k)
-
-    def call_batch_entry(self, name, args):
-        """The batch entry itself (<module>Batch.<op>): its per-element
-        arguments (k, ...) arrays, or one record used for every element; the
-        shared ones (scalars, the matrix or map of a Map operation) once."""
-        values, k = self.prepare(args)
-        entry = self.batch
-        for each, p, v in zip(entry.per_element, self.inputs, values):
-            if not each and isinstance(v, np.ndarray) and v.ndim > len(p.shape):
-                raise ValueError(f"{name}: {p.name} is one record for the whole batch, {p.form().split(' or ')[0]}")
-        if k is None:
-            raise ValueError(f"{name}: no argument has a batch axis; "
-                             + ", ".join(f"{p.name} must be {p.form()}" for each, p in zip(entry.per_element, self.inputs) if each))
-        return entry.call(values, k)
+    def signature(self):
+        kind, _, shape = self.result_spec()
+        return ",".join(p.core() for p in self.inputs) + "->(" + ",".join(map(str, shape)) + ")"
 
 
 class BatchEntry:
@@ -469,50 +298,21 @@ class BatchEntry:
     Map operations) as in the single entry; then size_t count; the result
     array last (double* for scalar results)."""
 
-    def __init__(self, single, address):
-        self.single, self.address = single, address
-        self.per_element = [p.dtype is not None and (single.name, p.name) not in SHARED for p in single.inputs]
-        args = [ctypes.c_void_p if p.dtype is not None else
-                (ctypes.c_double if p.kind == "scalar" else ctypes.c_uint8) for p in single.inputs]
-        self.cfunc = ctypes.CFUNCTYPE(None, *args, ctypes.c_size_t, ctypes.c_void_p)(address)
-
-    def accepts(self, values):
-        return all(each or not isinstance(v, np.ndarray) or v.ndim == len(p.shape)
-                   for each, p, v in zip(self.per_element, self.single.inputs, values)) \
-            and all(p.kind in ("in", "scalar") for p in self.single.inputs)
-
-    def call(self, values, k):
-        op = self.single
-        faults = _faults()
-        faults.clear()
-        result = op.new_result(k)
-        keep, args = [], []
-        for each, p, v in zip(self.per_element, op.inputs, values):
-            if isinstance(v, np.ndarray):
-                if each and v.ndim == len(p.shape):
-                    v = np.ascontiguousarray(np.broadcast_to(v, (k,) + p.shape))  # one record for every element
-                keep.append(v)
-                args.append(v.ctypes.data)
-            else:
-                args.append(v)
-        if k:
-            self.cfunc(*args, k, result.ctypes.data)
-        if faults:
-            faults.clear()
-            # The batch reports once, for its module. The single entry, element
-            # by element, tells which elements fault and why, in its own words.
-            _, first, count, fault, faulted = op.loop(values, k, raise_fault=False)
-            if fault is None:
-                raise RuntimeError(f"{op.qualname}: the batch entry reported a fault that no single call reports")
-            if result.dtype.kind == "f":
-                result[faulted] = np.nan
-            raise _fault(op.qualname, fault, index=first, count=count, size=k, result=result)
-        return result
+    def __init__(self, single, address, form):
+        self.single, self.address, self.form = single, address, form
+        self.per_element = [p.kind in ("in", "inout") and (single.name, p.name) not in _shapes.SHARED
+                            for p in single.inputs]
 
 
-_libc = ctypes.CDLL(None)
-_libc.free.argtypes = [ctypes.c_void_p]
-_free = _libc.free
+def make_operation(entry, doc, batch=None):
+    """The gufunc-backed callable of an entry (batch: a BatchEntry, the entry's own by default)."""
+    batch = entry.batch if batch is None else batch
+    inputs = [(p.name, {"in": "r", "inout": "r", "scalar": "s", "index": "x"}[p.kind], p.dtype.num,
+               tuple(p.shape or ()), not each)
+              for p, each in zip(entry.inputs, batch.per_element if batch else [True] * len(entry.inputs))]
+    return _ufuncs.operation(entry.qualname, doc, entry.address, _FORMS[entry.form],
+                             batch.address if batch else 0, _FORMS.get(batch.form, -1) if batch else -1,
+                             inputs, entry.result_spec(), entry.inout, _loop_fault, _on_fault)
 
 
 # ---- the tables and descriptors -----------------------------------------------
@@ -522,8 +322,9 @@ def _word(address):
 
 
 class Table:
-    def __init__(self, iface, base, entries, family=None, n=None):
+    def __init__(self, iface, base, entries, family=None, n=None, element=None):
         self.iface, self.base, self.entries, self.family, self.n = iface, base, entries, family, n
+        self.element = element  # the interface's element type, float32 or float64
 
     def index_of(self, slot):
         k = (slot - self.base) // WORD - HEADER
@@ -551,17 +352,18 @@ def _symbol(lib, name):
 
 
 def bind(lib):
-    """{interface: {op name: Operation}} from the descriptors' procedure lists."""
-    abi_h, pages, _ = _source.sources()
+    """({interface: {op name: Entry}}, problems, reference pages) from the descriptors' procedure lists."""
+    abi_h, pages, _, _ = _source.sources()
     abi = _abi.parse(abi_h)
     _reasons.update(_docs.fault_reasons(pages))
     tables = {}
     for iface, ttype, _text in abi["tables"]:
         base = _symbol(lib, "MI_" + iface)
         if base is not None:
-            fam, n = family_of(abi["types"][ttype][0])
+            fam, n = _shapes.family_of(abi["types"][ttype][0])
             n = int(n or (re.search(r"\d", iface).group(0) if fam in ("vector", "matrix", "matrix ops") else 0))
-            tables[iface] = Table(iface, base, _abi.table_entries(abi, ttype), fam, n)
+            element = _DTYPES.get(abi["types"][ttype][1])
+            tables[iface] = Table(iface, base, _abi.table_entries(abi, ttype), fam, n, element)
     singles = [i for i in tables if not re.search(r"(Extras|Rep|Batch)$", i)]
     interfaces, problems = {}, []
     by_module = {}
@@ -579,77 +381,122 @@ def bind(lib):
             if entry[0] != name:
                 problems.append(f"MM_{module}: {name} fills entry {k} of MI_{table.iface}, which abi.h calls {entry[0]}")
                 continue
-            address = _word(slot)
-            op = Operation(table.iface, module, entry, address, table.family, table.n, k)
+            op = Entry(table.iface, module, entry, _word(slot), table.family, table.n, k, table.element)
             interfaces.setdefault(table.iface, {})[name] = op
             by_module.setdefault(module, {})[name] = op
     # Batch modules: MM_<module>Batch fills MI_<module>Batch, entries named like the single ones.
     for module, ops in by_module.items():
-        batch = _symbol(lib, f"MI_{module}Batch")
+        table = tables.get(module + "Batch")
         descriptor = _symbol(lib, f"MM_{module}Batch")
-        if batch is None or descriptor is None:
+        if table is None or descriptor is None:
             continue
-        table = tables.get(module + "Batch") or Table(module + "Batch", batch, None)
+        forms = {e[0]: _calls.code_of(e[1], e[2]) for e in table.entries}
         for proc, name, slot in _procedures(descriptor):
-            if table.index_of(slot) is not None and name in ops and ops[name].params is not None:
-                ops[name].batch = BatchEntry(ops[name], _word(slot) or proc)
+            if table.index_of(slot) is not None and name in ops and ops[name].params is not None \
+                    and forms.get(name) in _FORMS:
+                ops[name].batch = BatchEntry(ops[name], _word(slot) or proc, forms[name])
     return interfaces, problems, pages
 
 
-def make_batch_function(op, module_text):
-    """<module>Batch.<op>: the batch entry of op, with op's reference text."""
-    name = f"{op.module}Batch.{op.name}"
+# ---- what help() shows ---------------------------------------------------------
 
-    def call(*args):
-        return op.call_batch_entry(name, args)
-
-    single = make_function(op, None)
-    call.__doc__ = (f"{name}: the batch entry of {op.qualname} in {module_text}: one call for k records;\n"
-                    f"element i of the result is {op.qualname} of element i, bit for bit.\n\n" + single.__doc__)
-    call.__name__, call.__qualname__, call.__module__ = op.name, name, f"plumb.{op.module}Batch"
-    call.__signature__ = single.__signature__
-    call.operation = op
-    return call
+def _returns(entry):
+    kind, _, shape = entry.result_spec()
+    dtype = entry.result_dtype().name
+    one = {"r": f"a new {dtype} array of shape {tuple(shape)}", "s": f"the record changed in place ({dtype} {tuple(shape)})",
+           "d": "a float64 scalar", "i": "an int32 scalar (-1, 0 or +1)", "t": "a str"}[kind]
+    return one + (" (leading axes broadcast: an array of them)" if kind in ("d", "i", "t") else
+                  ", with the broadcast leading axes in front")
 
 
-def make_function(op, pages):
-    """A plain function for op, with its docstring and signature, as help() shows it."""
-    if op.params is None:
-        return None
-
-    def call(*args):
-        return op(*args)
-
-    precision = "single: float32 arrays" if op.iface.startswith(("R", "HR")) else "double: float64 arrays"
+def docstring(entry, pages, how):
+    """The help() text of an entry: its forms, then what docs/ says of it."""
+    precision = "single: float32 arrays" if entry.element == np.float32 else "double: float64 arrays"
     if pages is None:
-        said, faults = op.described
+        said, faults = entry.described
     else:
-        said, faults = op.described = _docs.describe(pages, op.family, op.iface, op.module, op.name)
-    ins = ", ".join(p.name for p in op.inputs)
-    if op.output is not None:
-        returns = f"a new {op.output.dtype.name} array of shape {op.output.shape} ((k,) + that for a batch)"
-    else:
-        returns = {"double": "a float (float64 array (k,) for a batch)", "int": "an int, -1, 0 or +1 (int array (k,) for a batch)",
-                   "char*": "a str (a list of str for a batch)", "void": "None"}[op.result]
-    lines = [f"{op.qualname}({ins}) -> {returns}", "",
-             textwrap.fill(f"Precision: {precision} for records; every scalar argument and result is a "
-                           "float (double). Each step rounds as the reference says (docs/precision.md): "
-                           "no fused multiply-add.", 78)]
-    for p in op.inputs:
-        if p.dtype is not None:
-            lines.append(f"  {p.name}: {p.form()}" + (" (changed in place)" if p.kind == "inout" else ""))
+        said, faults = entry.described = _docs.describe(pages, entry.family, entry.iface, entry.module, entry.name)
+    ins = ", ".join(p.name for p in entry.inputs)
+    lines = [f"{entry.qualname}({ins}, /, *, out=None, axes=None, axis=None, keepdims=False)", "",
+             f"A generalised ufunc of core signature {entry.signature()}; returns {_returns(entry)}.", "",
+             textwrap.fill(f"Precision: {precision} for records (float32 converts to float64, nothing else "
+                           "converts); every scalar argument is a float64 and every scalar result a float64. "
+                           "Each step rounds as the reference says (docs/precision.md): no fused multiply-add.", 78)]
+    for p in entry.inputs:
+        if p.kind in ("in", "inout"):
+            lines.append(f"  {p.name}: {p.form()}, or any leading axes before it" +
+                         (" (changed in place unless out= is given)" if p.kind == "inout" else ""))
+        elif p.kind == "scalar":
+            lines.append(f"  {p.name}: a real number (or a float array that broadcasts)")
         else:
-            lines.append(f"  {p.name}: {'a real number' if p.kind == 'scalar' else 'an integer index'}")
+            lines.append(f"  {p.name}: an integer index (or an integer array that broadcasts)")
     lines += ["", "From docs/:"] + [textwrap.fill(s, 76, initial_indent="  ", subsequent_indent="    ") for s in said]
-    lines += ["", "Faults (raised as plumb.Fault, the interpreter never aborts):"]
-    lines += [textwrap.fill(f, 76, initial_indent="  ", subsequent_indent="    ") for f in faults] or ["  none: degenerate values give the IEEE results described above"]
-    lines += ["", textwrap.fill("A leading batch axis k on the record arguments computes k elements: "
-                                + ("through the batch entry, in one call." if op.batch else
-                                   "element by element through the single entry (this library has no batch "
-                                   "entry for it)."), 78)]
-    call.__doc__ = "\n".join(lines)
-    call.__name__, call.__qualname__, call.__module__ = op.name, op.qualname, "plumb." + op.iface
-    call.__signature__ = inspect.Signature(
-        [inspect.Parameter(p.name, inspect.Parameter.POSITIONAL_ONLY) for p in op.inputs])
-    call.operation = op
-    return call
+    lines += ["", "Faults (raised as plumb.Fault naming the first faulting element; the interpreter never aborts):"]
+    lines += [textwrap.fill(f, 76, initial_indent="  ", subsequent_indent="    ") for f in faults] or \
+        ["  none: degenerate values give the IEEE results described above"]
+    lines += ["", textwrap.fill(how, 78)]
+    return "\n".join(lines)
+
+
+def _dress(f, entry, doc, name, qualname, module):
+    f.__doc__ = doc  # an Operation makes it when it is first read
+    f.__name__, f.__qualname__, f.__module__ = name, qualname, module
+    f.__signature__ = inspect.Signature(
+        [inspect.Parameter(p.name, inspect.Parameter.POSITIONAL_ONLY) for p in entry.inputs] +
+        [inspect.Parameter(k, inspect.Parameter.KEYWORD_ONLY, default=d)
+         for k, d in (("out", None), ("axes", None), ("axis", None), ("keepdims", False))
+         if k not in {p.name for p in entry.inputs}])  # R3x3Extras.Rotation has an axis of its own
+    f.operation = entry
+    return f
+
+
+def make_function(entry, pages):
+    """The operation as the package offers it, with its docstring and signature."""
+    if entry.params is None:
+        return None
+    how = ("Many records at once go through the library's batch entry, in runs of packed records "
+           "(the arguments it takes once, one record for every element)." if entry.batch else
+           "Many records at once go through the single entry, element by element (the library has no "
+           "batch entry for it).")
+    doc = lambda: docstring(entry, pages, how)  # noqa: E731
+    return _dress(make_operation(entry, doc), entry, doc, entry.name, entry.qualname, "plumb." + entry.iface)
+
+
+class BatchFunction:
+    """<module>Batch.<op>: the batch entry of an operation only, with its reference
+    text: the arguments the entry takes once must be one record, and some other
+    must have leading axes."""
+
+    def __init__(self, f, module_text):
+        entry = self.operation = f.operation
+        self._f, self._text = f, module_text
+        self.__name__, self.__qualname__ = entry.name, f"{entry.module}Batch.{entry.name}"
+        self.__module__ = f"plumb.{entry.module}Batch"
+        self.__signature__ = f.__signature__
+        pairs = list(zip(entry.inputs, entry.batch.per_element))
+        self._shared = [p for p, each in pairs if not each and p.kind in ("in", "inout")]
+        self._per_element = [p for p, each in pairs if each]
+
+    @property
+    def __doc__(self):
+        entry = self.operation
+        return (f"{self.__qualname__}: the batch entry of {entry.qualname} in {self._text}: one call for k "
+                f"records;\nelement i of the result is {entry.qualname} of element i, bit for bit.\n\n" + self._f.__doc__)
+
+    def __repr__(self):
+        return f"<plumb batch entry {self.__qualname__} {self._f.signature}>"
+
+    def __call__(self, *args, **kwargs):
+        ndim = np.ndarray.ndim.__get__  # the array's own structure, not what a subclass says
+        if len(args) == len(self.operation.inputs):
+            given = dict(zip((p.name for p in self.operation.inputs), args))
+            for p in self._shared:
+                a = given[p.name]
+                if isinstance(a, np.ndarray) and ndim(a) > len(p.shape):
+                    raise ValueError(f"{self.__qualname__}: {p.name} is one record for the whole batch, {p.form()}")
+            if not any(isinstance(given[p.name], np.ndarray) and ndim(given[p.name]) > len(p.shape)
+                       for p in self._per_element):
+                raise ValueError(f"{self.__qualname__}: no argument has a batch axis; " +
+                                 ", ".join(f"{p.name} must be {p.dtype.name} (k, {', '.join(map(str, p.shape))})"
+                                           for p in self._per_element))
+        return self._f(*args, **kwargs)

@@ -6,6 +6,7 @@ call, tables of precision per interface, and a Faults section. For one
 operation of one interface this module gathers what those pages say about
 it, in page order, so that help() shows the reference text itself.
 """
+import functools
 import re
 
 _PAGE_OF_FAMILY = {"vector": "vectors.md", "vector extras": "vectors.md",
@@ -103,6 +104,12 @@ def _blocks(lines):
     return out
 
 
+@functools.lru_cache(maxsize=None)
+def _parsed(text):
+    """[(heading path, blocks)] of a page, parsed once for all its operations."""
+    return [(path, _blocks(lines)) for path, lines in _sections(text)]
+
+
 def _module_filter(row, module):
     """False when the row names modules and this one is not among them."""
     named = [c for c in row if re.search(r"`H?L?R\d", c)]
@@ -113,12 +120,12 @@ def describe(pages, family, iface, module, op):
     """(description lines, fault lines) for iface.op from the pages."""
     text = pages.get(_PAGE_OF_FAMILY.get(family, ""), "")
     said, faults = [], []
-    for path, lines in _sections(text):
+    for path, blocks in _parsed(text):
         if not _wanted(family, iface, path):
             continue
         is_faults = bool(path) and "faults" in path[-1].lower()
         steps = False
-        for block in _blocks(lines):
+        for block in blocks:
             if block[0] == "table":
                 head, rows = block[1], block[2]
                 for row in rows:
@@ -154,13 +161,13 @@ def describe(pages, family, iface, module, op):
                 continue
             steps = False
     if op == "PerspMap":
-        said += [b[1] for p, ls in _sections(text) if p[-1:] == ["The perspective map"]
-                 for b in _blocks(ls) if b[0] == "item"]
+        said += [b[1] for p, blocks in _parsed(text) if p[-1:] == ["The perspective map"]
+                 for b in blocks if b[0] == "item"]
     if family == "matrix extras":
         order, other = iface[-7], None
-        for path, lines in _sections(text):
+        for path, blocks in _parsed(text):
             if path[-1:] == ["Rotations"]:
-                for block in _blocks(lines):
+                for block in blocks:
                     if block[0] == "table":
                         continue
                     m = re.match(r"Order (\d)", block[1])

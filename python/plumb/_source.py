@@ -1,12 +1,12 @@
-"""Where the package takes the C header and the reference pages from.
+"""Where the package takes the C header, the reference pages and its version from.
 
-An installed package carries a snapshot of both in its module _data
-(written when the package is built: by setup.py, or by CMake for
-`cmake --install`). A package imported straight from a checkout (python/
-on sys.path) has none and reads include/plumb/abi.h and docs/*.md of that
-checkout.
+A built package carries a snapshot of all three in its module _data,
+written when it is built (by setup.py, or by CMake for the build tree and
+`cmake --install`) from the checkout: include/plumb/abi.h with the headers
+it includes, docs/*.md, and the version of the project() line of the
+top-level CMakeLists.txt, the library's one statement of its version.
 
-    python3 -m plumb._source OUT.py [CHECKOUT]   writes the snapshot
+    python3 _source.py OUT.py CHECKOUT     writes the snapshot
 """
 import os
 import re
@@ -27,42 +27,45 @@ def read_header(include, name="abi.h", seen=None):
     return "\n".join(parts + [text])
 
 
+def read_version(root):
+    """The library's version: project(plumb VERSION x.y.z ...) in CMakeLists.txt."""
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        m = re.search(r"^project\(\s*plumb\s+VERSION\s+([0-9][0-9.]*)", f.read(), re.M)
+    if not m:
+        raise OSError(f"{root}/CMakeLists.txt has no project(plumb VERSION ...) line")
+    return m.group(1)
+
+
 def read_checkout(root):
-    """(abi.h text, {page: text}) of a checkout; OSError when it is not one."""
+    """(abi.h text, {page: text}, version) of a checkout; OSError when it is not one."""
     abi = read_header(os.path.join(root, "include"))
     pages = {}
     for page in PAGES:
-        path = os.path.join(root, "docs", page)
-        if page == "transforms.md" and not os.path.exists(path):
-            continue  # a checkout from before the maps
-        with open(path, encoding="utf-8") as f:
+        with open(os.path.join(root, "docs", page), encoding="utf-8") as f:
             pages[page] = f.read()
-    return abi, pages
+    return abi, pages, read_version(root)
 
 
 def sources():
-    """(abi.h text, pages, where they came from)."""
+    """(abi.h text, pages, where they came from, version)."""
     try:
         from . import _data
-        return _data.ABI_H, _data.PAGES, "the snapshot in " + _data.__file__
     except ImportError:
-        pass
-    root = os.path.dirname(os.path.dirname(HERE))
-    try:
-        abi, pages = read_checkout(root)
-    except OSError as e:
-        raise ImportError(f"plumb: this package has no snapshot of the C header and the reference pages "
-                          f"(module plumb._data) and is not inside a checkout ({e}); install it with "
-                          f"`pip install --no-build-isolation ./python` or `cmake --install`") from None
-    return abi, pages, "the checkout at " + root
+        raise ImportError("plumb: this package has no snapshot of the C header and the reference pages "
+                          "(module plumb._data): it was not built. Install it with "
+                          "`pip install --no-build-isolation ./python`, or use the one a CMake build "
+                          "assembles in BUILD/python") from None
+    return _data.ABI_H, _data.PAGES, "the snapshot in " + _data.__file__, _data.VERSION
 
 
 def write_snapshot(out, root):
-    abi, pages = read_checkout(root)
-    text = ("# Written when the package was built, from include/plumb/abi.h and docs/ of\n"
-            "# the checkout: the sources of the entry types and of the docstrings.\n"
+    abi, pages, version = read_checkout(root)
+    text = ("# Written when the package was built, from include/plumb/abi.h, docs/ and the\n"
+            "# project() line of CMakeLists.txt: the sources of the entry types, of the\n"
+            "# docstrings and of the version.\n"
             f"ABI_H = {abi!r}\n"
-            f"PAGES = {pages!r}\n")
+            f"PAGES = {pages!r}\n"
+            f"VERSION = {version!r}\n")
     tmp = out + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write(text)
@@ -70,6 +73,6 @@ def write_snapshot(out, root):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (2, 3):
-        sys.exit("usage: python3 -m plumb._source OUT.py [CHECKOUT]")
-    write_snapshot(sys.argv[1], sys.argv[2] if len(sys.argv) == 3 else os.path.dirname(os.path.dirname(HERE)))
+    if len(sys.argv) != 3:
+        sys.exit("usage: python3 _source.py OUT.py CHECKOUT")
+    write_snapshot(sys.argv[1], sys.argv[2])

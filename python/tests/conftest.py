@@ -4,7 +4,7 @@ entries, and the values the comparisons are made on.
 The direct caller is independent of the package's own calling code: it finds
 entry k of MI_<interface> by the header's entry order (word 11 + k), builds
 ctypes arrays from the bytes of the arguments, and calls the plain C
-function with the types that abi.h gives.
+function with the types that abi.h gives, inside a fault scope of its own.
 """
 import ctypes
 
@@ -25,6 +25,18 @@ _libc = ctypes.CDLL(None)
 _libc.free.argtypes = [ctypes.c_void_p]
 
 
+class FaultScope(ctypes.Structure):
+    # plumb_FaultScope of plumb/runtime.h; test_boundary checks the layout
+    _fields_ = [("count", ctypes.c_size_t), ("first", plumb._c._RuntimeFault), ("outer", ctypes.c_void_p)]
+
+
+_rt = plumb._lib
+for _name in ("plumb_fault_scope_begin", "plumb_fault_scope_end", "plumb_fault_scope_clear"):
+    getattr(_rt, _name).argtypes = [ctypes.POINTER(FaultScope)]
+_rt.plumb_fault_scope_query.argtypes = [ctypes.POINTER(FaultScope), ctypes.POINTER(plumb._c._RuntimeFault)]
+_rt.plumb_fault_scope_query.restype = ctypes.c_size_t
+
+
 def header_entries(iface):
     return _abi.table_entries(ABI, TYPES[iface])
 
@@ -35,13 +47,15 @@ def table_word(iface, k):
 
 
 def raw_call(iface, name, args, out_shape_dtype):
-    """Calls iface.name straight through its table word. args: numpy arrays
-    (copied into ctypes buffers), floats, ints, in the entry's order without the
-    result; returns (scalar result, result array or None, the argument buffers)."""
+    """Calls iface.name straight through its table word, in a fault scope.
+    args: numpy arrays (copied into ctypes buffers), floats, ints, in the
+    entry's order without the result. Returns (scalar result, result array
+    or None, the argument buffers after the call, (module, code) of the
+    first fault reported or None)."""
     k, (op, result, params) = next((k, e) for k, e in enumerate(header_entries(iface)) if e[0] == name)
-    fn = ctypes.CFUNCTYPE(_CT[result], *[_CT[t.replace("const ", "")] for t, _ in params])(table_word(iface, k))
+    fn = ctypes.CFUNCTYPE(_CT[result], *[_CT[p[0].replace("const ", "")] for p in params])(table_word(iface, k))
     cargs, bufs = [], []
-    for (t, _), a in zip(params, args):
+    for (t, *_), a in zip(params, args):
         if isinstance(a, np.ndarray):
             c = (ctypes.c_float if a.dtype == np.float32 else ctypes.c_double) * a.size
             buf = c.from_buffer_copy(a.tobytes())
@@ -56,13 +70,21 @@ def raw_call(iface, name, args, out_shape_dtype):
         c = (ctypes.c_float if dtype == np.float32 else ctypes.c_double) * out.size
         obuf = c.from_buffer(out)
         cargs.append(ctypes.cast(obuf, _CT[params[-1][0]]))
-    r = fn(*cargs)
+    scope, first = FaultScope(), plumb._c._RuntimeFault()
+    _rt.plumb_fault_scope_begin(ctypes.byref(scope))
+    try:
+        r = fn(*cargs)
+        fault = None
+        if _rt.plumb_fault_scope_query(ctypes.byref(scope), ctypes.byref(first)):
+            fault = (first.module_name.decode(), first.code)
+    finally:
+        _rt.plumb_fault_scope_end(ctypes.byref(scope))
     if result == "char*":
         text = ctypes.string_at(r).decode()
         _libc.free(r)
         r = text
     back = [np.frombuffer(bytes(b), dtype=d).reshape(s) for b, d, s in bufs]
-    return r, out, back
+    return r, out, back, fault
 
 
 def specials(dtype):
@@ -73,7 +95,8 @@ def specials(dtype):
 
 def values(rng, dtype, shape, special=0.25):
     """Random values of a wide range of magnitudes, with special ones mixed in."""
-    x = (rng.standard_normal(shape) * 10.0 ** rng.integers(-3, 4, shape)).astype(dtype)
+    with np.errstate(all="ignore"):
+        x = (rng.standard_normal(shape) * 10.0 ** rng.integers(-3, 4, shape)).astype(dtype)
     pick = rng.random(shape) < special
     x[pick] = rng.choice(specials(dtype), size=int(pick.sum()))
     return x
@@ -100,6 +123,14 @@ def rng():
     return np.random.default_rng(20261221)
 
 
+@pytest.fixture(autouse=True)
+def quiet_floating_point():
+    # The entries raise the IEEE flags their steps raise, and numpy warns of
+    # them as of its own; the special values here raise most of them.
+    with np.errstate(all="ignore"):
+        yield
+
+
 def is_batch_table(iface):
     return iface.endswith("Batch")
 
@@ -109,3 +140,19 @@ def operations(batch_tables=False):
     the single interfaces' (with their batch axis), or the batch tables'."""
     return [(i, n, getattr(ns, n)) for i, ns in sorted(plumb.interfaces.items())
             if is_batch_table(i) == batch_tables for n in vars(ns) if n[:1].isupper()]
+
+
+def arguments(rng, op, lead=None, special=0.25):
+    """Random arguments of op: records with leading axes lead (None: one record),
+    scalars and indices (some outside the record)."""
+    out = []
+    for p in op.inputs:
+        if p.kind in ("in", "inout"):
+            shape = p.shape if lead is None else tuple(lead) + p.shape
+            out.append(values(rng, p.dtype, shape, special))
+        elif p.kind == "scalar":
+            out.append(float(values(rng, np.float64, (1,))[0]))
+        else:
+            n = next(q.shape[0] for q in op.params if q.kind in ("in", "inout", "out"))
+            out.append(int(rng.integers(0, n + 1)))
+    return out

@@ -27,7 +27,7 @@ def test_million_points_through_one_matrix(rng):
         assert got.shape == (K, 4) and got.dtype == dtype
         assert same_bits(got, map_row_reference(pts, m))
         for i in (0, 1, K // 2, K - 1):
-            _, expect, _ = raw_call(ns.MapRow.operation.iface, "MapRow", [pts[i], m], ((4,), dtype))
+            _, expect, _, _ = raw_call(ns.MapRow.operation.iface, "MapRow", [pts[i], m], ((4,), dtype))
             assert same_bits(got[i], expect)
 
 

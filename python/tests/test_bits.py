@@ -1,40 +1,25 @@
 """Every operation through the package gives the bits of its C entry called
 directly, on random and special values (+-0, inf, NaN, subnormals, the
-extremes), one record at a time and with a batch axis."""
+extremes), one record at a time and over leading axes."""
 import numpy as np
 import pytest
 
 import plumb
-from conftest import operations, raw_call, same_bits, values
+from conftest import arguments, operations, raw_call, same_bits, values
 
 OPS = operations()
 
 
-def arguments(rng, op, k=None):
-    out = []
-    for p in op.inputs:
-        if p.dtype is not None:
-            shape = p.shape if k is None else (k,) + p.shape
-            out.append(values(rng, p.dtype, shape))
-        elif p.kind == "scalar":
-            out.append(float(values(rng, np.float64, (1,))[0]))
-        else:
-            n = next(q.shape[0] for q in op.params if q.dtype is not None)
-            out.append(int(rng.integers(0, n)))
-    return out
-
-
 def reference(op, args, element=None):
     """The C entry on one element: (its value, the fault it reported or None)."""
-    faults = plumb._c._faults()
-    faults.clear()
-    one = [a[element] if element is not None and isinstance(a, np.ndarray) and a.ndim > len(p.shape) else a
-           for p, a in zip(op.inputs, args)]
+    one = []
+    for p, a in zip(op.inputs, args):
+        if element is not None and isinstance(a, np.ndarray) and a.ndim > len(p.shape or ()):
+            a = a[element]
+        one.append(int(a) if p.kind == "index" else float(a) if p.kind == "scalar" else a)
     out = (op.output.shape, op.output.dtype) if op.output is not None else None
-    r, res, back = raw_call(op.iface, op.name, one, out)
-    fault = faults[0][:2] if faults else None
-    faults.clear()
-    changed = [b for p, b in zip([p for p in op.inputs if p.dtype is not None], back) if p.kind == "inout"]
+    r, res, back, fault = raw_call(op.iface, op.name, one, out)
+    changed = [b for p, b in zip([p for p in op.inputs if p.kind in ("in", "inout")], back) if p.kind == "inout"]
     return (res if res is not None else changed[0] if changed else r), fault
 
 
@@ -45,56 +30,62 @@ def run(f, args):
         return e.result, e
 
 
+def check_element(op, got, expect):
+    if op.result == "char*":
+        assert got == expect
+    elif op.output is not None or op.inout >= 0:
+        assert same_bits(got, expect)
+    elif op.result == "double":
+        assert same_bits(np.float64(got), np.float64(expect))
+    else:
+        assert got == expect and np.asarray(got).dtype == np.intc
+
+
 @pytest.mark.parametrize("iface,name,f", OPS, ids=[f"{i}.{n}" for i, n, _ in OPS])
 def test_single_records(rng, iface, name, f):
     op = f.operation
     for _ in range(25):
         args = arguments(rng, op)
         expect, fault = reference(op, args)
-        if any(p.kind == "inout" for p in op.inputs):
-            target = args[0].copy()
-            got, err = run(f, [target] + args[1:])
+        if op.inout >= 0:
+            target = args[op.inout].copy()
+            got, err = run(f, args[:op.inout] + [target] + args[op.inout + 1:])
+            assert err is not None or got is target  # changed in place, and returned
             got = target
         else:
             got, err = run(f, args)
         assert (err is None) == (fault is None), f"{iface}.{name}: fault {fault}, raised {err!r}"
         if err is not None:
-            assert (err.module, err.code) == fault
-        if isinstance(expect, str):
-            assert got == expect
-        elif isinstance(expect, np.ndarray):
-            assert same_bits(got, expect), f"{iface}.{name}{args}: {got} != {expect}"
-        else:
-            assert same_bits(np.float64(got), np.float64(expect)) if op.result == "double" else got == expect
+            assert (err.module, err.code) == fault and err.index is None
+            if op.output is not None:
+                assert np.isnan(got).all()  # never what the storage held
+                continue
+        check_element(op, got, expect)
 
 
-BATCHED = [o for o in OPS if any(p.dtype is not None for p in o[2].operation.inputs)
-           and (o[2].operation.output is not None or o[2].operation.result in ("double", "int", "char*"))]
-
-
-@pytest.mark.parametrize("iface,name,f", BATCHED, ids=[f"{i}.{n}" for i, n, _ in BATCHED])
-def test_batch_axis(rng, iface, name, f):
+@pytest.mark.parametrize("iface,name,f", OPS, ids=[f"{i}.{n}" for i, n, _ in OPS])
+def test_leading_axes(rng, iface, name, f):
+    """(k,) and (2, 3) leading axes on every record; with a fault, the first
+    faulting element in C order is named and every other one is computed."""
     op = f.operation
-    for k in (0, 1, 7, 40):
-        args = arguments(rng, op, k)
+    if not any(p.kind in ("in", "inout") for p in op.inputs):
+        pytest.skip("no record argument to carry the axes")
+    for lead in ((0,), (1,), (7,), (40,), (2, 3)):
+        args = arguments(rng, op, lead)
         got, err = run(f, args)
-        assert len(got) == k
+        assert np.shape(got)[:len(lead)] == lead
         faulted = []
-        for i in range(k):
+        for i in np.ndindex(*lead):
             expect, fault = reference(op, args, i)
             if fault is not None:
                 faulted.append(i)
-                assert np.isnan(got[i]).all()
-            elif op.output is not None:
-                assert same_bits(got[i], expect), f"element {i}"
-            elif op.result == "double":
-                assert same_bits(got[i], np.float64(expect)), f"element {i}"
-            elif op.result == "char*":
-                assert got[i] == expect
+                if op.output is not None:
+                    assert np.isnan(got[i]).all()
             else:
-                assert got[i] == expect, f"element {i}"
+                check_element(op, got[i], expect)
         if faulted:
-            assert err is not None and err.index == faulted[0] and err.count == len(faulted)
+            assert err is not None and err.multi_index == faulted[0] and err.count == len(faulted)
+            assert err.index == int(np.ravel_multi_index(faulted[0], lead))
         else:
             assert err is None
 
@@ -134,13 +125,11 @@ def test_batch_tables_give_the_single_entries_bits(rng, iface, name, f):
     op = f.operation
     for k in (1, 3, 17):
         args = [a if not isinstance(a, np.ndarray) or each else a[0]
-                for a, each in zip(arguments(rng, op, k), op.batch.per_element)]
+                for a, each in zip(arguments(rng, op, (k,)), op.batch.per_element)]
         got, err = run(f, args)
         for i in range(k):
-            expect, fault = reference(op, args, i)
+            expect, fault = reference(op, args, (i,))
             if fault is not None:
                 assert np.isnan(got[i]).all()
-            elif op.output is not None:
-                assert same_bits(got[i], expect), f"element {i}"
             else:
-                assert same_bits(got[i], np.float64(expect)), f"element {i}"
+                check_element(op, got[i], expect)

@@ -1,8 +1,10 @@
 """The package finds every entry by name in the descriptors' procedure lists;
 what it found agrees with the header's entry order and C types, and with the
 library's table words."""
+import ast
 import ctypes
 import os
+import re
 import shutil
 import subprocess
 
@@ -45,6 +47,29 @@ def test_entries_found_by_name_are_the_header_entries(iface):
     assert filled == (10 if iface.endswith("6x6") else COUNTS[family])
 
 
+def test_the_version_is_the_librarys():
+    assert re.fullmatch(r"\d+\.\d+\.\d+", plumb.__version__)
+    real = os.path.realpath(plumb.library_path)
+    if re.search(r"\.so\.\d+\.\d+\.\d+$", real):  # a build tree's file names carry the version
+        assert real.endswith(".so." + plumb.__version__)
+
+
+def test_the_stubs_name_every_operation_with_its_shapes():
+    path = os.path.join(os.path.dirname(plumb.__file__), "__init__.pyi")
+    if not os.path.exists(path):
+        pytest.skip("a package without stubs (built where the library cannot be loaded)")
+    with open(path, encoding="utf-8") as f:
+        tree = ast.parse(f.read())
+    classes = {c.name: c for c in tree.body if isinstance(c, ast.ClassDef)}
+    for iface, ns in plumb.interfaces.items():
+        methods = {m.name: ast.get_docstring(m) for m in classes["_" + iface].body if isinstance(m, ast.FunctionDef)}
+        assert set(methods) == set(ns.__all__), iface
+        for name in ns.__all__:
+            op = getattr(ns, name).operation
+            wanted = "str" if op.result == "char*" else op.result_dtype().name
+            assert op.signature() in methods[name] and wanted in methods[name]
+
+
 def test_table_names():
     for iface, _, text in ABI["tables"]:
         if iface in plumb.interfaces:
@@ -67,7 +92,7 @@ def test_parsed_entry_lists_match_the_c_structures(tmp_path):
     for ttype, (lst, e, f) in sorted(ABI["types"].items()):
         entries = _abi.table_entries(ABI, ttype)
         for k, (name, result, params) in enumerate(entries):
-            args = ", ".join(t for t, _ in params) or "void"
+            args = ", ".join(p[0] for p in params) or "void"
             lines.append(f"_Static_assert(offsetof({ttype}, {name}) == (11 + {k}) * sizeof(void*), \"{ttype}.{name}\");")
             lines.append(f"_Static_assert(__builtin_types_compatible_p(__typeof__((({ttype}*)0)->{name}), "
                          f"{result} (*)({args})), \"{ttype}.{name} type\");")
@@ -83,6 +108,10 @@ def test_parsed_entry_lists_match_the_c_structures(tmp_path):
         for name, _ in F._fields_:
             lines.append(f"_Static_assert(offsetof(plumb_Fault, {name}) == {getattr(F, name).offset}, \"{name}\");")
         lines.append(f"_Static_assert(sizeof(plumb_Fault) == {ctypes.sizeof(F)}, \"plumb_Fault\");")
+        from conftest import FaultScope as S  # the tests' own scope, for the direct calls
+        for name, _ in S._fields_:
+            lines.append(f"_Static_assert(offsetof(plumb_FaultScope, {name}) == {getattr(S, name).offset}, \"{name}\");")
+        lines.append(f"_Static_assert(sizeof(plumb_FaultScope) == {ctypes.sizeof(S)}, \"plumb_FaultScope\");")
     src = tmp_path / "layout.c"
     src.write_text("\n".join(lines) + "\nint main(void) { return 0; }\n")
     out = subprocess.run([cc, "-std=gnu11", "-fsyntax-only", "-I", include, str(src)], capture_output=True, text=True)
@@ -132,7 +161,7 @@ def test_batch_entries_found_by_name(iface, name, f):
         params = header_entries(iface)[k][2]
         single = f.operation.params
         # the single entry's arguments, then the count, then the result array
-        assert [n for _, n in params[:-2]] == [p.name for p in single if p.kind != "out"]
+        assert [p[1] for p in params[:-2]] == [p.name for p in single if p.kind != "out"]
         assert params[-2][0] == "size_t"
 
 
