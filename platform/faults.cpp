@@ -55,6 +55,15 @@ constexpr const char* kNoInverse = "order 6 has no inverse in this interface: ev
 constexpr const char* kNoAdjugate = "order 6 has no adjugate in this interface: every call is a fault";
 constexpr const char* kZeroFactor = "a scale factor is zero: the map has no inverse";
 constexpr const char* kZeroAxis = "the rotation axis is zero";
+constexpr const char* kZeroQuaternion = "the quaternion is zero, or its squares underflow to zero: it has no inverse, direction or rotation";
+constexpr const char* kZeroInterpolation = "the interpolated quaternion is zero: it has no direction";
+constexpr const char* kNotRotation =
+    "the matrix is not a rotation: its rows are not of length 1 and orthogonal to within 1e-4, or its "
+    "determinant is not positive, or it holds an infinity or NaN";
+constexpr const char* kNotRotation4x4 =
+    "the matrix is not a rotation: its weight row or column is not (1, 0, 0, 0), or its block is not of "
+    "rows of length 1 and orthogonal to within 1e-4 with a positive determinant";
+constexpr const char* kZeroSharedQuaternion = "the quaternion is zero: it turns no vector, and every result is NaN";
 constexpr const char* kNoMatrixInverse =
     "the matrix has no inverse by elimination: singular, infinite or NaN elements, or an overflow";
 
@@ -74,6 +83,17 @@ constexpr CheckSite kCheckSites[] = {
     {"HR3Maps", 4, "RotationAbout", kZeroAxis}, {"HLR3Maps", 4, "RotationAbout", kZeroAxis},
     {"HR2Maps", 5, "FromMatrix", kNoMatrixInverse}, {"HLR2Maps", 5, "FromMatrix", kNoMatrixInverse},
     {"HR3Maps", 5, "FromMatrix", kNoMatrixInverse}, {"HLR3Maps", 5, "FromMatrix", kNoMatrixInverse},
+    // The quaternion modules likewise.
+    {"Q", 1, "FromAxisAngle", kZeroAxis},         {"LQ", 1, "FromAxisAngle", kZeroAxis},
+    {"Q", 2, "FromRotation", kNotRotation},       {"LQ", 2, "FromRotation", kNotRotation},
+    {"Q", 3, "ToRotation", kZeroQuaternion},      {"LQ", 3, "ToRotation", kZeroQuaternion},
+    {"Q", 6, "Inv", kZeroQuaternion},             {"LQ", 6, "Inv", kZeroQuaternion},
+    {"Q", 10, "Dir", kZeroQuaternion},            {"LQ", 10, "Dir", kZeroQuaternion},
+    {"Q", 11, "Rotate", kZeroQuaternion},         {"LQ", 11, "Rotate", kZeroQuaternion},
+    {"Q", 13, "Nlerp", kZeroInterpolation},       {"LQ", 13, "Nlerp", kZeroInterpolation},
+    {"Q", 14, "ToRotation4x4", kZeroQuaternion},  {"LQ", 14, "ToRotation4x4", kZeroQuaternion},
+    {"Q", 15, "FromRotation4x4", kNotRotation4x4}, {"LQ", 15, "FromRotation4x4", kNotRotation4x4},
+    {"QBatch", 1, "Rotate", kZeroSharedQuaternion}, {"LQBatch", 1, "Rotate", kZeroSharedQuaternion},
 };
 
 // What the registry tells of a module for its index faults: the entries of
@@ -120,6 +140,9 @@ constexpr const char* kMatrixIndex[] = {
 constexpr const char* kNoDraw =
     "the random source gave no point inside the unit disc in 64 pairs of draws (are its draws constant?)";
 constexpr const char* kUnknown = "a fault the runtime has no words for";
+constexpr const char* kBatchZeroQuaternion =
+    "zero quaternions in the batch, the first at the index of the site: their matrices are NaN, the others are "
+    "computed";
 constexpr const char* kBatchWeightZero =
     "points of weight zero in the batch, the first at the index of the site: their Cartesian coordinates are "
     "NaN, the other points are computed";
@@ -180,11 +203,14 @@ void describe(const void* module, int code, plumb_Fault& fault) {
       break;
     }
     case PLUMB_FAULT_BATCH_ELEMENT:
-      // The homogeneous batches are the modules whose elements are checked:
-      // ToCartesian, the weight of each point.
+      // The batches whose elements are checked: the homogeneous ToCartesian,
+      // the weight of each point; the quaternion ToRotation, each quaternion.
       if (name.starts_with('H') && name.ends_with("Batch")) {
         fault.operation = "ToCartesian";
         fault.reason = kBatchWeightZero;
+      } else if (name == "QBatch" || name == "LQBatch") {
+        fault.operation = "ToRotation";
+        fault.reason = kBatchZeroQuaternion;
       }
       break;
     case PLUMB_FAULT_RANDOM_SOURCE:

@@ -13,6 +13,7 @@ namespace {
 using plumb::platform::MxNBody;
 using plumb::platform::NBody;
 using plumb::platform::NxNBody;
+using plumb::platform::NxNCondBody;
 using plumb::platform::RandomBody;
 }  // namespace
 
@@ -40,3 +41,7 @@ PLUMB_SERVICE_TABLE(GaussRandom, plumb_GaussRandomTable, PLUMB_GAUSS_RANDOM_ENTR
                     RandomBody, "GaussRandom")
 PLUMB_SERVICE_TABLE(RNxN, plumb_NxNTable_f, PLUMB_NXN_ENTRIES, float, plumb_RealFmt, NxNBody<float>, "RNxN")
 PLUMB_SERVICE_TABLE(LRNxN, plumb_NxNTable_d, PLUMB_NXN_ENTRIES, double, plumb_LongRealFmt, NxNBody<double>, "LRNxN")
+PLUMB_SERVICE_TABLE(RNxNCond, plumb_NxNCondTable_f, PLUMB_NXN_COND_ENTRIES, float, plumb_RealFmt, NxNCondBody<float>,
+                    "RNxNCond")
+PLUMB_SERVICE_TABLE(LRNxNCond, plumb_NxNCondTable_d, PLUMB_NXN_COND_ENTRIES, double, plumb_LongRealFmt,
+                    NxNCondBody<double>, "LRNxNCond")

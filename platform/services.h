@@ -96,6 +96,13 @@ struct NxNBody {
   static int Solve(const E* m, size_t n, const E* b, size_t cols, E* x) noexcept;
 };
 
+// The same solve with an estimate of the reciprocal condition number in the
+// 1-norm (solve.cpp).
+template <Element E>
+struct NxNCondBody {
+  static int Solve(const E* m, size_t n, const E* b, size_t cols, E* x, double* rcond) noexcept;
+};
+
 // Unit and normal draws from a random source (random.cpp).
 struct RandomBody {
   static float UnitReal(plumb_RandomSource* rnd) noexcept;

@@ -115,6 +115,7 @@ struct Entry {
   std::function<void(const E*, const E*, const E*, std::size_t, R*)> batch;
   std::function<void(const E*, const E*, const E*, R*)> single;
   const void* fault_module = nullptr;
+  std::size_t fault_zeros = 1;  // how many leading elements of a faulty element are zero
 };
 
 template <class E, class R>
@@ -128,7 +129,10 @@ void check_count(const Entry<E, R>& e, std::size_t count, uint64_t seed) {
   if (e.fault_module != nullptr) {
     // ToCartesian: weight zero on some points (+0 and -0), the first at an
     // index that depends on the count.
-    for (std::size_t i = count / 3; i < count; i += 5) a.record(i)[0] = (i % 2 == 0) ? E{0} : -E{0};
+    // ToRotation: zero quaternions likewise.
+    for (std::size_t i = count / 3; i < count; i += 5) {
+      for (std::size_t j = 0; j < e.fault_zeros; ++j) a.record(i)[j] = ((i + j) % 2 == 0) ? E{0} : -E{0};
+    }
   }
 
   // The single entry on every element.
@@ -292,6 +296,35 @@ void check_homogeneous_batch(const void* module) {
   }
 }
 
+template <class E, const auto& B, const auto& S>
+void check_quaternion_batch(const void* module) {
+  check(Into<E>{"Mul", 4, 4, 0, 4, [](auto a, auto b, auto, auto c, auto r) { B.Mul(a, b, c, r); },
+                [](auto a, auto b, auto, auto r) { S.Mul(a, b, r); }});
+  check(Into<E>{"Rotate", 3, 0, 4, 3, [](auto v, auto, auto q, auto c, auto r) { B.Rotate(q, v, c, r); },
+                [](auto v, auto, auto q, auto r) { S.Rotate(q, v, r); }});
+  for (double t : {0.0, 0.3, 1.0, -0.25}) {
+    check(Into<E>{"Slerp", 4, 4, 0, 4, [=](auto a, auto b, auto, auto c, auto r) { B.Slerp(a, b, t, c, r); },
+                  [=](auto a, auto b, auto, auto r) { S.Slerp(a, b, t, r); }});
+  }
+  check(Into<E>{"ToRotation", 4, 0, 0, 9, [](auto a, auto, auto, auto c, auto r) { B.ToRotation(a, c, r); },
+                [](auto a, auto, auto, auto r) { S.ToRotation(a, r); }, module, 4});
+}
+
+// Rotate turns every vector by one quaternion: a zero one makes every result
+// NaN and is reported once, as a failed check of that argument.
+template <class E, const auto& B>
+void check_rotate_by_zero(const void* module) {
+  const E zero[4] = {E{0}, -E{0}, E{0}, E{0}};
+  const E v[6] = {1, 2, 3, 4, 5, 6};
+  E r[6] = {};
+  FaultRecorder recorder;
+  B.Rotate(zero, v, 2, r);
+  for (E x : r) EXPECT_TRUE(std::isnan(x));
+  ASSERT_EQ(FaultRecorder::reports().size(), 1u);
+  EXPECT_EQ(FaultRecorder::reports()[0].module, module);
+  EXPECT_EQ(FaultRecorder::reports()[0].code, 0x10);
+}
+
 // One test per module, so that they run side by side.
 #define PLUMB_VECTOR_BATCH_TEST(E, n, M) \
   TEST(VectorBatch, M##EveryEntryGivesTheSingleEntrysBits) { check_vector_batch<E, n, MI_##M##Batch, MI_##M>(); }
@@ -323,6 +356,15 @@ PLUMB_HOMOGENEOUS_BATCH_TEST(float, 2, HR2)
 PLUMB_HOMOGENEOUS_BATCH_TEST(double, 2, HLR2)
 PLUMB_HOMOGENEOUS_BATCH_TEST(float, 3, HR3)
 PLUMB_HOMOGENEOUS_BATCH_TEST(double, 3, HLR3)
+
+TEST(QuaternionBatch, QEveryEntryGivesTheSingleEntrysBitsAndZeroQuaternionsGiveNaN) {
+  check_quaternion_batch<float, MI_QBatch, MI_Q>(&MM_QBatch);
+  check_rotate_by_zero<float, MI_QBatch>(&MM_QBatch);
+}
+TEST(QuaternionBatch, LQEveryEntryGivesTheSingleEntrysBitsAndZeroQuaternionsGiveNaN) {
+  check_quaternion_batch<double, MI_LQBatch, MI_LQ>(&MM_LQBatch);
+  check_rotate_by_zero<double, MI_LQBatch>(&MM_LQBatch);
+}
 
 // ---- the C++ front --------------------------------------------------------------
 

@@ -96,6 +96,7 @@ class Battery {
         for (double d : buffers.d[b]) fold.value(d);
         for (float x : buffers.f[b]) fold.value(x);
       }
+      if constexpr ((std::is_same_v<A, int*> || ...)) fold.bytes(buffers.signs, sizeof buffers.signs);
       fold.bytes(writer.text().data(), writer.text().size());
       fold_faults(fold);
     }
@@ -113,6 +114,7 @@ class Battery {
   struct Buffers {
     double d[8][kSize];
     float f[8][kSize];
+    int signs[kSize];  // the result of a batch of Signs
   };
 
   struct Fold {
@@ -210,6 +212,9 @@ class Battery {
     } else if constexpr (std::is_same_v<A, const char*>) {
       static const char* const pieces[] = {"(", ", ", ")", "", "\n", "[", "  ", "]"};
       return pieces[next_state() % 8];
+    } else if constexpr (std::is_same_v<A, int*>) {
+      for (int& x : b.signs) x = 7;  // not a Sign: a result left unwritten shows
+      return b.signs;
     } else if constexpr (std::is_same_v<A, plumb_RealFmt> || std::is_same_v<A, plumb_LongRealFmt>) {
       const uint64_t x = next_state();
       return A{static_cast<uint8_t>(x % 4), static_cast<uint8_t>((x >> 8) % 20)};
@@ -281,7 +286,8 @@ inline uint64_t battery_digest() { return battery_digests().every_entry; }
 
 // Recorded from the default build; every other build must agree. A change
 // of the arithmetic of any entry changes it, and must be made on purpose
-// (recorded again when the batch tables joined the registry).
-inline constexpr uint64_t kBatteryDigest = 0xad30792ae578aff8;
+// (recorded again when the batch tables joined the registry, again when
+// the exact predicates did, and when the quaternion tables did).
+inline constexpr uint64_t kBatteryDigest = 0xad7bf95a66af4bab;
 
 }  // namespace plumb::test

@@ -36,6 +36,8 @@ using ::plumb::R3x3Extras;
 using ::plumb::LR2x2Extras;
 using ::plumb::LR3x3Extras;
 using ::plumb::Sign;
+using ::plumb::Q;
+using ::plumb::LQ;
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -141,6 +141,12 @@ PLUMB_PLATFORM_API plumb_RandomSource* plumb_c_random(plumb_CRandom* source);
   X(Inv, int, (const E* m, size_t n, E* r))                                    \
   X(Solve, int, (const E* m, size_t n, const E* b, size_t cols, E* x))
 
+/* The same solve, and an estimate of the reciprocal of the matrix's condition
+ * number in the 1-norm into *rcond (plumb/solve.h). */
+#define PLUMB_NXN_COND_ENTRIES(X, E, F)                                        \
+  X(Solve, int, (const E* m, size_t n, const E* b, size_t cols, E* x,          \
+                 double* rcond))
+
 #define PLUMB_RANDOM_REAL_ENTRIES(X, E, F)                                     \
   X(UnitReal, float, (plumb_RandomSource * rnd))                               \
   X(UnitLongReal, double, (plumb_RandomSource * rnd))
@@ -190,7 +196,9 @@ typedef plumb_EmptyTable plumb_EmptyTable_d;
   X(plumb_NxNTable_f, PLUMB_NXN_ENTRIES, float, plumb_RealFmt)           \
   X(plumb_NxNTable_d, PLUMB_NXN_ENTRIES, double, plumb_LongRealFmt)      \
   X(plumb_RandomRealTable, PLUMB_RANDOM_REAL_ENTRIES, float, plumb_RealFmt) \
-  X(plumb_GaussRandomTable, PLUMB_GAUSS_RANDOM_ENTRIES, float, plumb_RealFmt)
+  X(plumb_GaussRandomTable, PLUMB_GAUSS_RANDOM_ENTRIES, float, plumb_RealFmt) \
+  X(plumb_NxNCondTable_f, PLUMB_NXN_COND_ENTRIES, float, plumb_RealFmt)   \
+  X(plumb_NxNCondTable_d, PLUMB_NXN_COND_ENTRIES, double, plumb_LongRealFmt)
 PLUMB_SERVICE_TABLE_TYPES(PLUMB_TABLE_STRUCT)
 
 /* The type of an interface table of the registry. */

@@ -14,7 +14,10 @@
 //
 // Faults: HR2Batch::ToCartesian ... HLR3Batch::ToCartesian give NaN
 // coordinates for every point of weight zero and report one fault, through
-// the fault hook, for the first of them (docs/batch.md).
+// the fault hook, for the first of them (docs/batch.md); QBatch::ToRotation
+// and LQBatch::ToRotation likewise for zero quaternions, and Rotate for a
+// zero quaternion (every result NaN). Under plumb::FaultsAsExceptions that
+// fault is thrown as plumb::FaultError, after every result is written.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,7 @@
 #include "plumb/abi.h"
 #include "plumb/homogeneous.h"
 #include "plumb/matrices.h"
+#include "plumb/quaternions.h"
 #include "plumb/tables.h"
 #include "plumb/types.h"
 #include "plumb/vectors.h"
@@ -144,7 +148,7 @@ struct HomogeneousBatchInterface {
   }
   // A point of weight zero gives NaN coordinates; the first one is reported.
   static void ToCartesian(std::span<const Point> p, std::span<CartesianT> r) {
-    batch_detail::each<E>(Table.ToCartesian, "ToCartesian", r, p);
+    front_detail::checked([&] { batch_detail::each<E>(Table.ToCartesian, "ToCartesian", r, p); });
   }
   // r[i] = p[i] . m.dir
   static void MapPoint(std::span<const Point> p, const PMap& m, std::span<Point> r) {
@@ -178,6 +182,32 @@ struct SpatialBatchInterface : HomogeneousBatchInterface<E, H, Table> {
   }
 };
 
+// QBatch, LQBatch.
+template <class E, const QuaternionBatchTable<E>& Table>
+struct QuaternionBatchInterface {
+  using T = Quaternion<E>;
+  using VectorT = Vector<E, 3>;
+  using RotationT = Matrix<E, 3>;
+
+  static void Mul(std::span<const T> a, std::span<const T> b, std::span<T> r) {
+    batch_detail::each<E>(Table.Mul, "Mul", r, a, b);
+  }
+  // r[i] = a * v[i], one quaternion for every vector; a must not be zero.
+  static void Rotate(const T& a, std::span<const VectorT> v, std::span<VectorT> r) {
+    const std::size_t n = batch_detail::count("Rotate", r, v);
+    front_detail::checked(
+        [&] { Table.Rotate(a.data(), batch_detail::elements<E>(v), n, batch_detail::elements<E>(r)); });
+  }
+  static void Slerp(std::span<const T> a, std::span<const T> b, double t, std::span<T> r) {
+    const std::size_t n = batch_detail::count("Slerp", r, a, b);
+    Table.Slerp(batch_detail::elements<E>(a), batch_detail::elements<E>(b), t, n, batch_detail::elements<E>(r));
+  }
+  // A zero quaternion gives a NaN matrix; the first one is reported.
+  static void ToRotation(std::span<const T> a, std::span<RotationT> r) {
+    front_detail::checked([&] { batch_detail::each<E>(Table.ToRotation, "ToRotation", r, a); });
+  }
+};
+
 using R2Batch = VectorBatchInterface<float, 2, MI_R2Batch>;
 using R3Batch = VectorBatchInterface<float, 3, MI_R3Batch>;
 using R4Batch = VectorBatchInterface<float, 4, MI_R4Batch>;
@@ -198,5 +228,7 @@ using HR2Batch = PlanarBatchInterface<float, HR2, MI_HR2Batch>;
 using HLR2Batch = PlanarBatchInterface<double, HLR2, MI_HLR2Batch>;
 using HR3Batch = SpatialBatchInterface<float, HR3, MI_HR3Batch>;
 using HLR3Batch = SpatialBatchInterface<double, HLR3, MI_HLR3Batch>;
+using QBatch = QuaternionBatchInterface<float, MI_QBatch>;
+using LQBatch = QuaternionBatchInterface<double, MI_LQBatch>;
 
 }  // namespace plumb

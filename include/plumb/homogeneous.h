@@ -37,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -84,7 +85,7 @@ struct HomogeneousInterface : front_detail::Calls {
   using CartesianT = Vector<E, D>;  // R2::T, LR2::T, R3::T or LR3::T
 
   struct Point {
-    Vector<E, D + 1> c;  // weight, then x, y (and z)
+    front_detail::Elements<E, D + 1> c;  // weight, then x, y (and z): all of them
     // The point of weight 1 at the Cartesian (x, y) or (x, y, z).
     static Point FromCartesian(E x, E y) noexcept
       requires(D == 2)
@@ -103,7 +104,7 @@ struct HomogeneousInterface : front_detail::Calls {
   };
   // f[0] + f[1] X + f[2] Y (+ f[3] Z) = 0 for the Cartesian point (X, Y (, Z)).
   struct Hyperplane {
-    Vector<E, D + 1> f;
+    front_detail::Elements<E, D + 1> f;
     E* data() noexcept { return f.data(); }
     const E* data() const noexcept { return f.data(); }
     friend bool operator==(const Hyperplane&, const Hyperplane&) = default;
@@ -112,6 +113,14 @@ struct HomogeneousInterface : front_detail::Calls {
   struct PMap {
     Matrix<E, D + 1> dir;  // points: p . dir
     Matrix<E, D + 1> inv;  // lines and planes: inv . f
+    // Both matrices, or none (PMap{}: every element +0).
+    PMap() = default;
+    constexpr PMap(const Matrix<E, D + 1>& d, const Matrix<E, D + 1>& i) noexcept : dir(d), inv(i) {}
+    template <class M>
+      requires std::same_as<M, Matrix<E, D + 1>>
+    constexpr PMap(const M&) noexcept : dir{}, inv{} {
+      static_assert(!std::same_as<M, Matrix<E, D + 1>>, "a map is written with both matrices: dir, then inv");
+    }
     E* data() noexcept { return dir.front().data(); }
     const E* data() const noexcept { return dir.front().data(); }
     friend bool operator==(const PMap&, const PMap&) = default;
@@ -122,8 +131,8 @@ struct HomogeneousInterface : front_detail::Calls {
     return make([&](Point& r) { Table.FromCartesian(at(c), at(r)); });
   }
   // The weight must be nonzero.
-  static CartesianT ToCartesian(const Point& p) noexcept {
-    return make([&](CartesianT& r) { Table.ToCartesian(at(p), at(r)); });
+  static CartesianT ToCartesian(const Point& p) {
+    return make_checked([&](CartesianT& r) { Table.ToCartesian(at(p), at(r)); });
   }
   // Nothing for a point at infinity (see the top of this header).
   static std::optional<CartesianT> TryToCartesian(const Point& p) noexcept {
@@ -183,6 +192,7 @@ struct SpatialInterface : HomogeneousInterface<E, 3, front_detail::by_precision<
   using Base = HomogeneousInterface<E, 3, front_detail::by_precision<E>(MI_HR3, MI_HLR3)>;
   using Base::at;
   using Base::make;
+  using Base::make_checked;
   using Base::make_unless_fault;
   using Base::Table;
   using typename Base::PMap;
@@ -190,7 +200,7 @@ struct SpatialInterface : HomogeneousInterface<E, 3, front_detail::by_precision<
   using Plane = typename Base::Hyperplane;
 
   struct Line {
-    Vector<E, 6> k;  // k01, k02, k12, k03, k13, k23
+    front_detail::Elements<E, 6> k;  // k01, k02, k12, k03, k13, k23
     E* data() noexcept { return k.data(); }
     const E* data() const noexcept { return k.data(); }
     friend bool operator==(const Line&, const Line&) = default;
@@ -243,8 +253,8 @@ struct SpatialInterface : HomogeneousInterface<E, 3, front_detail::by_precision<
   // infinity makes a parallel view); upp does not lie on the line of sight.
   // The image of a point has its first coordinate to the right, the second
   // up and the third towards the observer, which maps to infinity.
-  static PMap PerspMap(const Point& obs, const Point& foc, const Point& upp) noexcept {
-    return make([&](PMap& r) { Table.PerspMap(at(obs), at(foc), at(upp), at(r)); });
+  static PMap PerspMap(const Point& obs, const Point& foc, const Point& upp) {
+    return make_checked([&](PMap& r) { Table.PerspMap(at(obs), at(foc), at(upp), at(r)); });
   }
   // Nothing when a precondition fails (see the top of this header).
   static std::optional<PMap> TryPerspMap(const Point& obs, const Point& foc, const Point& upp) noexcept {

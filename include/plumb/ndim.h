@@ -18,6 +18,9 @@ extern PLUMB_PLATFORM_API const plumb_MxNTable_d MI_LRMxN;
 /* Inverse and linear solve of any order; statuses in plumb/solve.h. */
 extern PLUMB_PLATFORM_API const plumb_NxNTable_f MI_RNxN;
 extern PLUMB_PLATFORM_API const plumb_NxNTable_d MI_LRNxN;
+/* The solve with an estimate of the condition; statuses in plumb/solve.h. */
+extern PLUMB_PLATFORM_API const plumb_NxNCondTable_f MI_RNxNCond;
+extern PLUMB_PLATFORM_API const plumb_NxNCondTable_d MI_LRNxNCond;
 #ifdef __cplusplus
 }
 #endif

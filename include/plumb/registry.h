@@ -162,6 +162,26 @@
   X(RotationAbout, void, (double angle, const E* axis, const E* c, E* r))      \
   X(FromMatrix, void, (const E* m, E* r))                                      \
   X(InvMap, void, (const E* m, E* r))
+/* Quaternions: four elements, the scalar part first (w, x, y, z); v and r of
+ * Rotate are 3 elements, m and r of FromRotation and ToRotation 3x3, of
+ * FromRotation4x4 and ToRotation4x4 4x4 (weight first). */
+#define PLUMB_ENTRIES_Quaternion(X, E, F)                                      \
+  X(Identity, void, (E * r))                                                   \
+  X(FromAxisAngle, void, (double angle, const E* axis, E* r))                  \
+  X(FromRotation, void, (const E* m, E* r))                                    \
+  X(ToRotation, void, (const E* a, E* r))                                      \
+  X(Mul, void, (const E* a, const E* b, E* r))                                 \
+  X(Conj, void, (const E* a, E* r))                                            \
+  X(Inv, void, (const E* a, E* r))                                             \
+  X(Dot, double, (const E* a, const E* b))                                     \
+  X(Norm, double, (const E* a))                                                \
+  X(NormSqr, double, (const E* a))                                             \
+  X(Dir, void, (const E* a, E* r))                                             \
+  X(Rotate, void, (const E* a, const E* v, E* r))                              \
+  X(Slerp, void, (const E* a, const E* b, double t, E* r))                     \
+  X(Nlerp, void, (const E* a, const E* b, double t, E* r))                     \
+  X(ToRotation4x4, void, (const E* a, E* r))                                   \
+  X(FromRotation4x4, void, (const E* m, E* r))
 /* The batches: one operation over count records at once. The arguments of
  * the single entry in its order, each per-element argument a pointer to count
  * contiguous records, a shared argument (the matrix of MapRow, the scalars of
@@ -202,13 +222,55 @@
   X(MapPoint, void, (const E* p, const E* m, size_t count, E* r))              \
   X(MapPlane, void, (const E* P, const E* m, size_t count, E* r))
 
+/* Exact-sign predicates of Cartesian points: each point a record of 2 (the
+ * plane) or 3 (space) elements; the Sign of the exact determinant. */
+#define PLUMB_ENTRIES_Exact2(X, E, F)                                          \
+  X(Orient, int, (const E* a, const E* b, const E* c))                         \
+  X(InCircle, int, (const E* a, const E* b, const E* c, const E* d))
+
+#define PLUMB_ENTRIES_Exact3(X, E, F)                                          \
+  X(Orient, int, (const E* a, const E* b, const E* c, const E* d))             \
+  X(InSphere, int, (const E* a, const E* b, const E* c, const E* d,            \
+                    const E* e))
+
+/* The exact Side and Orient of homogeneous records, arguments as in H2, H3. */
+#define PLUMB_ENTRIES_H2Exact(X, E, F)                                         \
+  X(Side, int, (const E* p, const E* L))                                       \
+  X(Orient, int, (const E* p, const E* q, const E* r))
+
+#define PLUMB_ENTRIES_H3Exact(X, E, F)                                         \
+  X(Side, int, (const E* p, const E* Q))                                       \
+  X(Orient, int, (const E* p, const E* q, const E* r, const E* s))
+
+/* Their batches: count records of each point, a Sign (int) per element. */
+#define PLUMB_ENTRIES_Exact2Batch(X, E, F)                                     \
+  X(Orient, void, (const E* a, const E* b, const E* c, size_t count, int* r))  \
+  X(InCircle, void, (const E* a, const E* b, const E* c, const E* d,           \
+                     size_t count, int* r))
+
+#define PLUMB_ENTRIES_Exact3Batch(X, E, F)                                     \
+  X(Orient, void, (const E* a, const E* b, const E* c, const E* d,             \
+                   size_t count, int* r))                                      \
+  X(InSphere, void, (const E* a, const E* b, const E* c, const E* d,           \
+                     const E* e, size_t count, int* r))
+
+/* Rotate turns many vectors v by one quaternion a (shared); Slerp takes one t
+ * for every pair. */
+#define PLUMB_ENTRIES_QuaternionBatch(X, E, F)                                 \
+  X(Mul, void, (const E* a, const E* b, size_t count, E* r))                   \
+  X(Rotate, void, (const E* a, const E* v, size_t count, E* r))                \
+  X(Slerp, void, (const E* a, const E* b, double t, size_t count, E* r))       \
+  X(ToRotation, void, (const E* a, size_t count, E* r))
+
 /* Every family of the library, for both precisions: X(family). */
 #define PLUMB_FAMILIES(X)                                                      \
   X(Vector) X(Vector2Extras) X(Vector3Extras) X(Vector4Extras)                 \
   X(Matrix) X(Matrix2x2Extras) X(Matrix3x3Extras)                              \
   X(H2) X(H3)                                                                  \
   X(MatrixOps) X(H2Maps) X(H3Maps)                                             \
-  X(VectorBatch) X(MatrixBatch) X(H2Batch) X(H3Batch)
+  X(VectorBatch) X(MatrixBatch) X(H2Batch) X(H3Batch)                         \
+  X(Exact2) X(Exact3) X(H2Exact) X(H3Exact) X(Exact2Batch) X(Exact3Batch)      \
+  X(Quaternion) X(QuaternionBatch)
 
 /* Every interface table of the library, in this order also the order of the
  * tests' battery: X(interface, family, precision f or d, name text). The
@@ -298,7 +360,23 @@
   X(HR2Batch, H2Batch, f, "HR2Batch => HomogeneousBatch") \
   X(HLR2Batch, H2Batch, d, "HLR2Batch => HomogeneousBatch") \
   X(HR3Batch, H3Batch, f, "HR3Batch => HomogeneousBatch") \
-  X(HLR3Batch, H3Batch, d, "HLR3Batch => HomogeneousBatch")
+  X(HLR3Batch, H3Batch, d, "HLR3Batch => HomogeneousBatch") \
+  X(R2Exact, Exact2, f, "R2Exact => Exact2") \
+  X(LR2Exact, Exact2, d, "LR2Exact => Exact2") \
+  X(R3Exact, Exact3, f, "R3Exact => Exact3") \
+  X(LR3Exact, Exact3, d, "LR3Exact => Exact3") \
+  X(HR2Exact, H2Exact, f, "HR2Exact") \
+  X(HLR2Exact, H2Exact, d, "HLR2Exact") \
+  X(HR3Exact, H3Exact, f, "HR3Exact") \
+  X(HLR3Exact, H3Exact, d, "HLR3Exact") \
+  X(R2ExactBatch, Exact2Batch, f, "R2ExactBatch => Exact2Batch") \
+  X(LR2ExactBatch, Exact2Batch, d, "LR2ExactBatch => Exact2Batch") \
+  X(R3ExactBatch, Exact3Batch, f, "R3ExactBatch => Exact3Batch") \
+  X(LR3ExactBatch, Exact3Batch, d, "LR3ExactBatch => Exact3Batch") \
+  X(Q, Quaternion, f, "Q => Quaternion") \
+  X(LQ, Quaternion, d, "LQ => Quaternion") \
+  X(QBatch, QuaternionBatch, f, "QBatch => QuaternionBatch") \
+  X(LQBatch, QuaternionBatch, d, "LQBatch => QuaternionBatch")
 
 /* Every module of the library, in binding order:
  *   X(module, name text, element, n, constants, group, ...)
@@ -366,6 +444,22 @@
   X(HR2Batch, "HR2Batch => HomogeneousBatch", float, 2, none, (HR2Batch, batch::Entries)) \
   X(HLR2Batch, "HLR2Batch => HomogeneousBatch", double, 2, none, (HLR2Batch, batch::Entries)) \
   X(HR3Batch, "HR3Batch => HomogeneousBatch", float, 3, none, (HR3Batch, batch::Entries)) \
-  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::Entries))
+  X(HLR3Batch, "HLR3Batch => HomogeneousBatch", double, 3, none, (HLR3Batch, batch::Entries)) \
+  X(R2Exact, "R2Exact => Exact2", float, 2, none, (R2Exact, exact::PlaneBody)) \
+  X(LR2Exact, "LR2Exact => Exact2", double, 2, none, (LR2Exact, exact::PlaneBody)) \
+  X(R3Exact, "R3Exact => Exact3", float, 3, none, (R3Exact, exact::SpaceBody)) \
+  X(LR3Exact, "LR3Exact => Exact3", double, 3, none, (LR3Exact, exact::SpaceBody)) \
+  X(HR2Exact, "HR2Exact", float, 2, none, (HR2Exact, exact::HPlaneBody)) \
+  X(HLR2Exact, "HLR2Exact", double, 2, none, (HLR2Exact, exact::HPlaneBody)) \
+  X(HR3Exact, "HR3Exact", float, 3, none, (HR3Exact, exact::HSpaceBody)) \
+  X(HLR3Exact, "HLR3Exact", double, 3, none, (HLR3Exact, exact::HSpaceBody)) \
+  X(R2ExactBatch, "R2ExactBatch => Exact2Batch", float, 2, none, (R2ExactBatch, exact::PlaneBatchBody)) \
+  X(LR2ExactBatch, "LR2ExactBatch => Exact2Batch", double, 2, none, (LR2ExactBatch, exact::PlaneBatchBody)) \
+  X(R3ExactBatch, "R3ExactBatch => Exact3Batch", float, 3, none, (R3ExactBatch, exact::SpaceBatchBody)) \
+  X(LR3ExactBatch, "LR3ExactBatch => Exact3Batch", double, 3, none, (LR3ExactBatch, exact::SpaceBatchBody)) \
+  X(Q, "Q => Quaternion", float, 4, quaternions::QuaternionConstants, (Q, quaternions::QuaternionBody)) \
+  X(LQ, "LQ => Quaternion", double, 4, quaternions::QuaternionConstants, (LQ, quaternions::QuaternionBody)) \
+  X(QBatch, "QBatch => QuaternionBatch", float, 4, none, (QBatch, batch::Entries)) \
+  X(LQBatch, "LQBatch => QuaternionBatch", double, 4, none, (LQBatch, batch::Entries))
 
 #endif

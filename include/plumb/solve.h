@@ -30,7 +30,10 @@ enum {
   PLUMB_SOLVE_NOT_FINITE = 2, /* an element of the matrix or of b is an infinity or a NaN */
   PLUMB_SOLVE_OVERFLOW = 3,   /* finite input, but an infinity or a NaN arose on the way */
   PLUMB_SOLVE_BAD_VIEW = 4,   /* a null address, or an order no memory can hold */
-  PLUMB_SOLVE_NO_MEMORY = 5   /* no room for the working copy */
+  PLUMB_SOLVE_NO_MEMORY = 5,  /* no room for the working copy */
+  /* only from MI_RNxNCond, MI_LRNxNCond: solved, but the estimate of the
+   * reciprocal condition number is below n * 2^-53 */
+  PLUMB_SOLVE_NUMERICALLY_SINGULAR = 6
 };
 
 /* The tables' entries (plumb/abi.h, PLUMB_NXN_ENTRIES; the tables are
@@ -39,7 +42,14 @@ enum {
  *   Solve(m, n, b, cols, x): x = the n x cols matrix with m x = b (b: n x
  *   cols), that is, each column of x solves m x = that column of b. For row
  *   vectors (y m = c) solve with the transpose of m.
- * The result may be stored over m or b. */
+ * The result may be stored over m or b.
+ *
+ * MI_RNxNCond and MI_LRNxNCond (PLUMB_NXN_COND_ENTRIES):
+ *   Solve(m, n, b, cols, x, rcond): x as Solve gives it, bit for bit, and
+ *   *rcond = an estimate of 1 / (||m||_1 ||m^-1||_1), from the factors in
+ *   O(n^2) more steps; status NUMERICALLY_SINGULAR (x still computed) when
+ *   *rcond < n * 2^-53. cols = 0 estimates the condition alone (b and x may
+ *   be null). */
 
 #ifdef __cplusplus
 }
@@ -59,6 +69,7 @@ enum class SolveStatus : int {
   Overflow = PLUMB_SOLVE_OVERFLOW,
   BadView = PLUMB_SOLVE_BAD_VIEW,
   NoMemory = PLUMB_SOLVE_NO_MEMORY,
+  NumericallySingular = PLUMB_SOLVE_NUMERICALLY_SINGULAR,
 };
 
 // The status in words, for messages.
@@ -70,6 +81,7 @@ constexpr const char* SolveStatusText(SolveStatus s) {
     case SolveStatus::Overflow: return "result overflows";
     case SolveStatus::BadView: return "null address or impossible order";
     case SolveStatus::NoMemory: return "no memory for the working copy";
+    case SolveStatus::NumericallySingular: return "numerically singular matrix";
   }
   return "unknown status";
 }
@@ -107,6 +119,30 @@ struct NxNInterface {
   }
   static SolveStatus Solve(const E* m, std::size_t n, const E* b, std::size_t cols, E* x) {
     return static_cast<SolveStatus>(table().Solve(m, n, b, cols, x));
+  }
+
+  // Solve, and an estimate of the reciprocal condition number of m in the
+  // 1-norm into rcond (MI_RNxNCond, MI_LRNxNCond): NumericallySingular when
+  // it is below n * 2^-53.
+  using CondTable = std::conditional_t<std::is_same_v<E, float>, plumb_NxNCondTable_f, plumb_NxNCondTable_d>;
+  static const CondTable& cond_table() {
+    if constexpr (std::is_same_v<E, float>) return MI_RNxNCond; else return MI_LRNxNCond;
+  }
+  static SolveStatus SolveWithCondition(const E* m, std::size_t n, const E* b, std::size_t cols, E* x,
+                                        double& rcond) {
+    return static_cast<SolveStatus>(cond_table().Solve(m, n, b, cols, x, &rcond));
+  }
+  template <SquareOf<E> M, VectorOf<E> V>
+    requires(sizeof(V) == sizeof(std::declval<M&>().front()))
+  static SolveStatus SolveWithCondition(const M& m, const V& b, V& x, double& rcond) {
+    return SolveWithCondition(m.front().data(), order<M>(), b.data(), 1, x.data(), rcond);
+  }
+  // The estimate alone.
+  template <SquareOf<E> M>
+  static double ReciprocalCondition(const M& m) {
+    double rcond = 0;
+    SolveWithCondition(m.front().data(), order<M>(), nullptr, 0, nullptr, rcond);
+    return rcond;
   }
 
   // r = the inverse of m; NaN everywhere unless the status is Ok or Overflow.

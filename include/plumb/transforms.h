@@ -13,9 +13,12 @@
 // they need this header). Every map made here carries its inverse in inv. Scaling by a zero factor,
 // a rotation about a zero axis and FromMatrix of a matrix without an inverse
 // report a fault through the hook; when the hook returns, the map is NaN
-// everywhere.
+// everywhere. Under plumb::FaultsAsExceptions they throw plumb::FaultError;
+// TryScaling, TryRotation, TryRotationAbout and TryFromMatrix return an empty
+// std::optional instead.
 #pragma once
 
+#include <optional>
 #include <type_traits>
 
 #include "plumb/abi.h"
@@ -32,8 +35,8 @@ struct MapsInterface : front_detail::Calls {
   using E = typename H::ElemT;
   using PMap = typename H::PMap;
   using CartesianT = typename H::CartesianT;
-  using MatrixT = decltype(PMap::dir);  // R3x3::T ... LR4x4::T
   static constexpr int D = static_cast<int>(sizeof(CartesianT) / sizeof(E));
+  using MatrixT = Matrix<E, D + 1>;  // R3x3::T ... LR4x4::T
   static_assert(std::is_trivially_copyable_v<PMap> && sizeof(PMap) == 2 * (D + 1) * (D + 1) * sizeof(E));
 
   static PMap Identity() noexcept {
@@ -44,18 +47,23 @@ struct MapsInterface : front_detail::Calls {
     return map([&](E* r) { Table.Translation(d.data(), r); });
   }
   // Factor s[j] along axis j; no factor may be zero.
-  static PMap Scaling(const CartesianT& s) noexcept {
-    return map([&](E* r) { Table.Scaling(s.data(), r); });
+  static PMap Scaling(const CartesianT& s) {
+    return checked_map([&](E* r) { Table.Scaling(s.data(), r); });
   }
   // The same factor along every axis (rounded to the element type once).
-  static PMap Scaling(double s) noexcept {
-    CartesianT v;
-    for (int j = 0; j < D; ++j) v.data()[j] = static_cast<E>(s);
-    return Scaling(v);
-  }
+  static PMap Scaling(double s) { return Scaling(factors(s)); }
   // dir = m, inv = its inverse by elimination; m must have one.
-  static PMap FromMatrix(const MatrixT& m) noexcept {
-    return map([&](E* r) { Table.FromMatrix(m.front().data(), r); });
+  static PMap FromMatrix(const MatrixT& m) {
+    return checked_map([&](E* r) { Table.FromMatrix(m.front().data(), r); });
+  }
+  // Nothing when a factor is zero, or m has no inverse (the fault goes no
+  // further).
+  static std::optional<PMap> TryScaling(const CartesianT& s) noexcept {
+    return try_map([&](E* r) { Table.Scaling(s.data(), r); });
+  }
+  static std::optional<PMap> TryScaling(double s) noexcept { return TryScaling(factors(s)); }
+  static std::optional<PMap> TryFromMatrix(const MatrixT& m) noexcept {
+    return try_map([&](E* r) { Table.FromMatrix(m.front().data(), r); });
   }
   // The map back: inv and dir exchanged.
   static PMap InvMap(const PMap& m) noexcept {
@@ -67,6 +75,23 @@ struct MapsInterface : front_detail::Calls {
   template <class Entry>
   static PMap map(Entry entry) noexcept {
     return make([&](PMap& r) { entry(at(r)); });
+  }
+  // The same for an entry with a precondition: a FaultError under
+  // FaultsAsExceptions, or nothing in a Try form.
+  template <class Entry>
+  static PMap checked_map(Entry entry) {
+    return make_checked([&](PMap& r) { entry(at(r)); });
+  }
+  template <class Entry>
+  static std::optional<PMap> try_map(Entry entry) noexcept {
+    return make_unless_fault([&](PMap& r) { entry(at(r)); });
+  }
+
+ private:
+  static CartesianT factors(double s) noexcept {
+    CartesianT v;
+    for (int j = 0; j < D; ++j) v.data()[j] = static_cast<E>(s);
+    return v;
   }
 };
 
@@ -98,12 +123,19 @@ struct SpatialMapsInterface : MapsInterface<H, Table> {
   using typename Base::E;
   using typename Base::PMap;
 
-  static PMap Rotation(double angle, const CartesianT& axis) noexcept {
-    return Base::map([&](E* r) { Table.Rotation(angle, axis.data(), r); });
+  static PMap Rotation(double angle, const CartesianT& axis) {
+    return Base::checked_map([&](E* r) { Table.Rotation(angle, axis.data(), r); });
   }
   // The rotation about the line through c along axis.
-  static PMap RotationAbout(double angle, const CartesianT& axis, const CartesianT& c) noexcept {
-    return Base::map([&](E* r) { Table.RotationAbout(angle, axis.data(), c.data(), r); });
+  static PMap RotationAbout(double angle, const CartesianT& axis, const CartesianT& c) {
+    return Base::checked_map([&](E* r) { Table.RotationAbout(angle, axis.data(), c.data(), r); });
+  }
+  // Nothing for a zero axis (the fault goes no further).
+  static std::optional<PMap> TryRotation(double angle, const CartesianT& axis) noexcept {
+    return Base::try_map([&](E* r) { Table.Rotation(angle, axis.data(), r); });
+  }
+  static std::optional<PMap> TryRotationAbout(double angle, const CartesianT& axis, const CartesianT& c) noexcept {
+    return Base::try_map([&](E* r) { Table.RotationAbout(angle, axis.data(), c.data(), r); });
   }
 };
 

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -49,7 +50,71 @@ struct Vector;
 template <class E, int N>
 struct Matrix;
 
+// A fault report as a C++ exception: what a front call with a precondition
+// throws, under FaultsAsExceptions, when its table call reported a fault.
+// fault() is the report in words; what() its line, as ToText gives it.
+class FaultError : public std::runtime_error {
+ public:
+  explicit FaultError(const Fault& fault) : std::runtime_error(ToText(fault)), fault_(fault) {}
+  const Fault& fault() const noexcept { return fault_; }
+
+ private:
+  Fault fault_;
+};
+
 namespace front_detail {
+// How many FaultsAsExceptions are alive on this thread.
+inline thread_local int faults_as_exceptions = 0;
+}  // namespace front_detail
+
+// While one is alive on a thread, a front call with a precondition (the calls
+// that have a Try form, an index checked at run time, a normal draw) that the
+// library reports a fault from throws FaultError on that thread, once the
+// table call has returned and the fault scope it ran in is closed:
+//
+//   plumb::FaultsAsExceptions throwing;
+//   try { auto q = plumb::LQ::FromRotation(m); ... } catch (const plumb::FaultError& e) { ... }
+//
+// The fault goes nowhere else: not to a scope the caller opened, not to the
+// hook. Tables, bodies and every other front call are unaffected; other
+// threads too. They nest; create and destroy one on one thread, as any local
+// object. Without one, a fault goes to the thread's fault scope, the hook or
+// the default report (plumb/runtime.h).
+class FaultsAsExceptions {
+ public:
+  FaultsAsExceptions() noexcept { ++front_detail::faults_as_exceptions; }
+  ~FaultsAsExceptions() { --front_detail::faults_as_exceptions; }
+  FaultsAsExceptions(const FaultsAsExceptions&) = delete;
+  FaultsAsExceptions& operator=(const FaultsAsExceptions&) = delete;
+};
+
+namespace front_detail {
+
+// Runs call, a table call that may report a fault; under FaultsAsExceptions
+// in a fault scope of its own, whose fault, if any, is thrown as FaultError
+// after the scope is closed.
+template <class Call>
+auto checked(Call call) -> decltype(call()) {
+  if (faults_as_exceptions == 0) return call();
+  std::optional<Fault> fault;
+  if constexpr (std::is_void_v<decltype(call())>) {
+    {
+      FaultScope faults;
+      call();
+      fault = faults.first();
+    }
+    if (fault) throw FaultError(*fault);
+  } else {
+    std::optional<decltype(call())> r;
+    {
+      FaultScope faults;
+      r.emplace(call());
+      fault = faults.first();
+    }
+    if (fault) throw FaultError(*fault);
+    return std::move(*r);
+  }
+}
 
 // The one spelling of an unwritten element.
 template <class E>
@@ -107,6 +172,33 @@ struct Rows<Row, std::index_sequence<I...>> : std::array<Row, sizeof...(I)> {
   }
 };
 
+// The elements of a record of the front (a point, a hyperplane, a line of
+// space): a Vector<E, N> that is made from exactly N elements, from a
+// Vector<E, N>, or from nothing at all (every element +0), and from nothing
+// in between: Point{{1, 2, 3}} of a four-element point and p.c = {1, 2} do
+// not compile. Each element converts to E as a function argument does.
+template <class E, class Seq>
+struct ExactElements;
+template <class E, std::size_t... I>
+struct ExactElements<E, std::index_sequence<I...>> : Vector<E, static_cast<int>(sizeof...(I))> {
+  using VectorT = Vector<E, static_cast<int>(sizeof...(I))>;
+  ExactElements() = default;
+  constexpr ExactElements(Same<E, I>... e) noexcept : VectorT{e...} {}
+  // A template, so that no braced list is taken for a vector.
+  template <class V>
+    requires std::same_as<V, VectorT>
+  constexpr ExactElements(const V& v) noexcept : VectorT(v) {}
+  // Fewer elements do not compile, and the error says why.
+  template <class... A>
+    requires(sizeof...(A) > 0 && sizeof...(A) < sizeof...(I) && (std::is_arithmetic_v<A> && ...))
+  constexpr ExactElements(A...) noexcept : VectorT{} {
+    static_assert(sizeof...(A) == sizeof...(I),
+                  "a record is written with all its elements: a point or plane of space with four, weight first");
+  }
+};
+template <class E, int N>
+using Elements = ExactElements<E, std::make_index_sequence<N>>;
+
 // The first element of a value, where a table reads or writes it.
 template <class E, int N>
 E* elements(Vector<E, N>& v) noexcept {
@@ -156,6 +248,12 @@ struct Calls {
     write(r);
     return r;
   }
+  // make for an entry with a precondition: its fault becomes a FaultError
+  // under FaultsAsExceptions.
+  template <class Write>
+  static auto make_checked(Write write) {
+    return checked([&] { return make(write); });
+  }
   // The result of make, or nothing when the entry reported a fault: the
   // call runs in a fault scope of its own, which keeps the fault from any
   // outer scope, the hook and the default report.
@@ -200,12 +298,12 @@ struct Vector : std::array<E, N> {
   constexpr E& operator[](Index i) noexcept { return Array::operator[](i.value()); }
   constexpr const E& operator[](Index i) const noexcept { return Array::operator[](i.value()); }
   // Any other integer is checked (see the top of this header).
-  constexpr E& operator[](std::size_t i) noexcept { return i < N ? Array::operator[](i) : bad_index(); }
-  constexpr const E& operator[](std::size_t i) const noexcept { return i < N ? Array::operator[](i) : bad_index(); }
+  constexpr E& operator[](std::size_t i) { return i < N ? Array::operator[](i) : bad_index(); }
+  constexpr const E& operator[](std::size_t i) const { return i < N ? Array::operator[](i) : bad_index(); }
 
  private:
-  E& bad_index() const noexcept {
-    (void)front_detail::vector_table<E, N>().Get(this->data(), front_detail::kOutOfRange);
+  E& bad_index() const {
+    front_detail::checked([&] { (void)front_detail::vector_table<E, N>().Get(this->data(), front_detail::kOutOfRange); });
     return front_detail::scratch<E>();
   }
 };
@@ -223,14 +321,13 @@ struct Matrix : front_detail::Rows<Vector<E, N>, std::make_index_sequence<N>> {
 
   constexpr RowT& operator[](Index i) noexcept { return Array::operator[](i.value()); }
   constexpr const RowT& operator[](Index i) const noexcept { return Array::operator[](i.value()); }
-  constexpr RowT& operator[](std::size_t i) noexcept { return i < N ? Array::operator[](i) : bad_index(); }
-  constexpr const RowT& operator[](std::size_t i) const noexcept {
-    return i < N ? Array::operator[](i) : bad_index();
-  }
+  constexpr RowT& operator[](std::size_t i) { return i < N ? Array::operator[](i) : bad_index(); }
+  constexpr const RowT& operator[](std::size_t i) const { return i < N ? Array::operator[](i) : bad_index(); }
 
  private:
-  RowT& bad_index() const noexcept {
-    (void)front_detail::matrix_table<E, N>().Get(front_detail::elements(*this), front_detail::kOutOfRange, 0);
+  RowT& bad_index() const {
+    front_detail::checked(
+        [&] { (void)front_detail::matrix_table<E, N>().Get(front_detail::elements(*this), front_detail::kOutOfRange, 0); });
     return front_detail::scratch<RowT>();
   }
 };

@@ -86,13 +86,15 @@ class Tuple {
   const T* begin() const noexcept { return data(); }
   const T* end() const noexcept { return data() + length_; }
 
-  T& operator[](std::size_t i) noexcept { return i < length_ ? items_[i] : bad_index(); }
-  const T& operator[](std::size_t i) const noexcept { return i < length_ ? items_[i] : bad_index(); }
+  T& operator[](std::size_t i) { return i < length_ ? items_[i] : bad_index(); }
+  const T& operator[](std::size_t i) const { return i < length_ ? items_[i] : bad_index(); }
 
  private:
-  T& bad_index() const noexcept {
+  T& bad_index() const {
     T probe{};
-    (void)front_detail::vector_table<typename T::ElemT, T::n>().Get(probe.data(), front_detail::kOutOfRange);
+    front_detail::checked([&] {
+      (void)front_detail::vector_table<typename T::ElemT, T::n>().Get(probe.data(), front_detail::kOutOfRange);
+    });
     return front_detail::scratch<T>();
   }
 
@@ -178,7 +180,12 @@ struct VectorInterface : VectorRep<E, N>, front_detail::Calls {
     return make([&](T& r) { Table.URandom(&rnd, min, max, at(r)); });
   }
   static T NRandom(RandomSource& rnd, double avg = 0.0, double dev = 1.0) {
-    return make([&](T& r) { Table.NRandom(&rnd, avg, dev, at(r)); });
+    return make_checked([&](T& r) { Table.NRandom(&rnd, avg, dev, at(r)); });
+  }
+  // Nothing when the source gives no usable normal draw (its fault goes no
+  // further).
+  static std::optional<T> TryNRandom(RandomSource& rnd, double avg = 0.0, double dev = 1.0) {
+    return make_unless_fault([&](T& r) { Table.NRandom(&rnd, avg, dev, at(r)); });
   }
 
   // Writes a to wr, by default as (1, 2.5, -0); the second form changes the

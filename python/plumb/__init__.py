@@ -24,10 +24,11 @@ import types as _types
 
 from ._core import Fault, IndexFault, LibraryNotFound
 from . import _core as _c
+from . import _solve
 from . import _source
 
 __all__ = ["Fault", "IndexFault", "LibraryNotFound", "library_path", "platform_path", "found_by",
-           "interfaces", "unavailable", "batch_entries", "__version__"]
+           "interfaces", "unavailable", "batch_entries", "__version__", "solve_with_condition"]
 
 __version__ = _source.sources()[3]
 _lib, found_by = _c.load()
@@ -80,6 +81,7 @@ def _build():
 
 
 interfaces, unavailable, batch_entries = _build()
+solve_with_condition = _solve.bind(_lib, _c._word, _c._symbol)
 globals().update(interfaces)
 __all__ += sorted(interfaces)
 

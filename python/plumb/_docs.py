@@ -12,7 +12,10 @@ import re
 _PAGE_OF_FAMILY = {"vector": "vectors.md", "vector extras": "vectors.md",
                    "matrix": "matrices.md", "matrix extras": "matrices.md",
                    "plane": "homogeneous.md", "space": "homogeneous.md",
-                   "matrix ops": "transforms.md", "plane maps": "transforms.md", "space maps": "transforms.md"}
+                   "matrix ops": "transforms.md", "plane maps": "transforms.md", "space maps": "transforms.md",
+                   "exact plane": "exact.md", "exact space": "exact.md",
+                   "exact homogeneous plane": "exact.md", "exact homogeneous space": "exact.md",
+                   "quaternion": "quaternions.md"}
 
 
 def _sections(text):
@@ -56,6 +59,12 @@ def _wanted(family, iface, path):
         return top.startswith("Matrix operations")
     if family in ("plane maps", "space maps"):
         return top.startswith("Maps from their parts")
+    if family in ("exact plane", "exact space"):
+        return top.startswith("Cartesian points") or top == "Faults"
+    if family in ("exact homogeneous plane", "exact homogeneous space"):
+        return top.startswith("Homogeneous records") or top == "Faults"
+    if family == "quaternion":
+        return top != "Batches"
     if family == "plane":
         return top in ("Records", "Faults") or top.startswith("The plane")
     return top in ("Records", "Faults", "The perspective map") or top.startswith("Space")

@@ -13,7 +13,8 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGES = ("vectors.md", "matrices.md", "homogeneous.md", "binary-boundary.md", "transforms.md")
+PAGES = ("vectors.md", "matrices.md", "homogeneous.md", "binary-boundary.md", "transforms.md", "exact.md",
+         "quaternions.md")
 
 
 def read_header(include, name="abi.h", seen=None):

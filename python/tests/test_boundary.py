@@ -16,7 +16,8 @@ from plumb import _abi
 
 # Entries a module fills, per table family: the counts the reference gives.
 COUNTS = {"vector": 32, "vector extras": 2, "matrix": 16, "matrix extras": 1, "plane": 11, "space": 21,
-          "matrix ops": 4, "plane maps": 7, "space maps": 7}
+          "matrix ops": 4, "plane maps": 7, "space maps": 7, "exact plane": 2, "exact space": 2,
+          "exact homogeneous plane": 2, "exact homogeneous space": 2, "quaternion": 16}
 
 
 def test_the_loaded_library_is_named():

@@ -32,6 +32,7 @@
 #include "arith/numeric.h"
 #include "homogeneous/body.h"
 #include "matrices/matrix.h"
+#include "quaternions/quaternion.h"
 #include "vectors/extras.h"
 #include "vectors/vector.h"
 
@@ -320,6 +321,75 @@ struct HomogeneousBatch {
     const FpEnvironment environment;  // before the copy: see Shared
     const Shared<E, kMapSize> inv(count == 0 ? m : m + kMapSize, count);  // no offset from a null map
     forward(count, [&](std::size_t i) { Matrix::MapCol(inv.data(), P + kPoint * i, r + kPoint * i); });
+  }
+};
+
+// ---- Quaternions -----------------------------------------------------------
+
+// Mul and Slerp over pairs (Slerp with one t); Rotate turns many vectors by
+// one quaternion; ToRotation makes one matrix of each quaternion. Rotate and
+// ToRotation check what the single entries check, the zero quaternion: its
+// results are NaN, the others are computed, and one fault is reported after
+// the batch (ToRotation: the first zero quaternion's index, kind
+// PLUMB_FAULT_BATCH_ELEMENT; Rotate: a failed check of its shared
+// quaternion, the batch entry's number as the site, every result NaN).
+template <class M, class Isa>
+struct QuaternionBatch {
+  using E = typename M::E;
+  struct Traits {
+    using E = typename M::E;
+  };
+  using One = quaternions::QuaternionBody<Traits>;
+  using Wide = typename One::Wide;
+  static constexpr std::size_t kQ = 4;
+  static constexpr std::size_t kV = 3;
+  static constexpr std::size_t kMat = 9;
+  static constexpr int kRotateSite = PLUMB_ENTRY_NUMBER(QuaternionBatchTable<E>, Rotate);
+
+  PLUMB_BATCH_ENTRY void Mul(const E* a, const E* b, std::size_t count, E* r) noexcept {
+    each(count, [=](std::size_t i) { One::Mul(a + kQ * i, b + kQ * i, r + kQ * i); });
+  }
+
+  // One quaternion a, many vectors v.
+  PLUMB_BATCH_ENTRY void Rotate(const E* a, const E* v, std::size_t count, E* r) noexcept {
+    const FpEnvironment environment;  // before the copy: see Shared
+    const Shared<E, kQ> aa(a, count);
+    if (count == 0) return;
+    const Wide q = vectors::widened<4>(aa.data());
+    const double s = One::Four::ss(q);
+    if (s == 0.0) {
+      for (std::size_t j = 0; j < kV * count; ++j) r[j] = std::numeric_limits<E>::quiet_NaN();
+      plumb_report_fault(M::descriptor_address(), frame::fault_code(kRotateSite, PLUMB_FAULT_ASSERTION));
+      return;
+    }
+    const double k = 2.0 / s;
+    forward(count, [&](std::size_t i) { One::rotate(q, k, v + kV * i, r + kV * i); });
+  }
+
+  PLUMB_BATCH_ENTRY void Slerp(const E* a, const E* b, double t, std::size_t count, E* r) noexcept {
+    each(count, [=](std::size_t i) { One::Slerp(a + kQ * i, b + kQ * i, t, r + kQ * i); });
+  }
+
+  // The result records (9 elements) are longer than the arguments (4): the
+  // elements are walked backward. The first zero quaternion is found first,
+  // before any result is written.
+  PLUMB_BATCH_ENTRY void ToRotation(const E* a, std::size_t count, E* r) noexcept {
+    const FpEnvironment environment;
+    FirstFault fault;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (One::Four::ss(vectors::widened<4>(a + kQ * i)) == 0.0) {
+        fault.note(i);
+        break;
+      }
+    }
+    each_backward(count, [=](std::size_t i) {
+      const Wide q = vectors::widened<4>(a + kQ * i);
+      const double s = One::Four::ss(q);
+      const std::array<E, kMat> m = One::rotation(q, 2.0 / s);
+      const bool zero = s == 0.0;
+      for (std::size_t j = 0; j < kMat; ++j) r[kMat * i + j] = zero ? std::numeric_limits<E>::quiet_NaN() : m[j];
+    });
+    report_first<M>(fault);
   }
 };
 

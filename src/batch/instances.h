@@ -14,6 +14,7 @@
 #define PLUMB_MATRIX_BATCH_OPS(X, M) X(M, MapRow) X(M, MapCol) X(M, Mul) X(M, Det) X(M, Inv)
 #define PLUMB_H2_BATCH_OPS(X, M) X(M, FromCartesian) X(M, ToCartesian) X(M, MapPoint) X(M, MapLine)
 #define PLUMB_H3_BATCH_OPS(X, M) X(M, FromCartesian) X(M, ToCartesian) X(M, MapPoint) X(M, MapPlane)
+#define PLUMB_QUATERNION_BATCH_OPS(X, M) X(M, Mul) X(M, Rotate) X(M, Slerp) X(M, ToRotation)
 
 // X(module, body, element, shape, entries); shape is the number of
 // components, the order, or the dimension (2 the plane, 3 space). The
@@ -39,7 +40,9 @@
   X(HR2Batch, HomogeneousBatch, float, 2, PLUMB_H2_BATCH_OPS)                    \
   X(HLR2Batch, HomogeneousBatch, double, 2, PLUMB_H2_BATCH_OPS)                  \
   X(HR3Batch, HomogeneousBatch, float, 3, PLUMB_H3_BATCH_OPS)                    \
-  X(HLR3Batch, HomogeneousBatch, double, 3, PLUMB_H3_BATCH_OPS)
+  X(HLR3Batch, HomogeneousBatch, double, 3, PLUMB_H3_BATCH_OPS)                  \
+  X(QBatch, QuaternionBatch, float, 4, PLUMB_QUATERNION_BATCH_OPS)               \
+  X(LQBatch, QuaternionBatch, double, 4, PLUMB_QUATERNION_BATCH_OPS)
 
 namespace plumb::batch {
 

@@ -49,6 +49,7 @@ struct Arena {
   double d[kBuffers][kElements];
   float f[kBuffers][kElements];
   char text[kBuffers][kTextChars + 1];
+  int signs[2];
   int next_value = 0;
   int next_text = 0;
 };
@@ -67,6 +68,8 @@ A argument(Bytes& in, Arena& arena, plumb::TextWr& wr, plumb::Xoshiro256& rnd) {
     in.take(t, n);
     t[n] = '\0';
     return t;
+  } else if constexpr (std::is_same_v<A, int*>) {
+    return arena.signs;  // the Signs of a batch: at most two records
   } else if constexpr (std::is_pointer_v<A>) {
     using E = std::remove_cv_t<std::remove_pointer_t<A>>;
     const int k = arena.next_value++ % static_cast<int>(kBuffers);
