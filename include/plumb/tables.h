@@ -20,6 +20,20 @@ PLUMB_FAMILY_BY_ELEMENT(N)
 PLUMB_FAMILY_BY_ELEMENT(MxN)
 #undef PLUMB_FAMILY_BY_ELEMENT
 
+// Each interface table of the registry as a type, for the C++ front's
+// templates: table::R3::get() is MI_R3. The front reaches every table at run
+// time, through these and functions like them, never as a constant: a
+// Windows client imports the tables from the DLL (plumb/abi.h), and an
+// imported object's address is no constant expression there.
+namespace table {
+#define PLUMB_TABLE_ACCESS(iface, family, precision, text) \
+  struct iface {                                           \
+    static const PLUMB_TABLE_TYPE(family, precision)& get() noexcept { return MI_##iface; } \
+  };
+PLUMB_TABLES(PLUMB_TABLE_ACCESS)
+#undef PLUMB_TABLE_ACCESS
+}  // namespace table
+
 // The format option of Print: one type for single elements, another for double.
 template <class E> using Fmt = ByElement<E, plumb_RealFmt, plumb_LongRealFmt>;
 

@@ -124,27 +124,34 @@ inline constexpr E kUnset = std::numeric_limits<E>::quiet_NaN();
 // run-time index wider than a byte must not wrap into range.
 inline constexpr uint8_t kOutOfRange = 255;
 
-// The interface table of each vector and matrix value type.
+// The interface table of each vector and matrix value type, reached at run
+// time (plumb/tables.h says why).
 template <class E, int N>
-constexpr const VectorTable<E>& vector_table() noexcept {
+const VectorTable<E>& vector_table() noexcept {
   static_assert(N >= 2 && N <= 6, "vectors have 2 to 6 components");
-  if constexpr (std::is_same_v<E, float>) {
-    constexpr const plumb_VectorTable_f* tables[] = {&MI_R2, &MI_R3, &MI_R4, &MI_R5, &MI_R6};
-    return *tables[N - 2];
+  if constexpr (N == 2) {
+    return ByElement<E, table::R2, table::LR2>::get();
+  } else if constexpr (N == 3) {
+    return ByElement<E, table::R3, table::LR3>::get();
+  } else if constexpr (N == 4) {
+    return ByElement<E, table::R4, table::LR4>::get();
+  } else if constexpr (N == 5) {
+    return ByElement<E, table::R5, table::LR5>::get();
   } else {
-    constexpr const plumb_VectorTable_d* tables[] = {&MI_LR2, &MI_LR3, &MI_LR4, &MI_LR5, &MI_LR6};
-    return *tables[N - 2];
+    return ByElement<E, table::R6, table::LR6>::get();
   }
 }
 template <class E, int N>
-constexpr const MatrixTable<E>& matrix_table() noexcept {
+const MatrixTable<E>& matrix_table() noexcept {
   static_assert(N == 2 || N == 3 || N == 4 || N == 6, "matrices have the order 2, 3, 4 or 6");
-  if constexpr (std::is_same_v<E, float>) {
-    constexpr const plumb_MatrixTable_f* tables[] = {&MI_R2x2, &MI_R3x3, &MI_R4x4, nullptr, &MI_R6x6};
-    return *tables[N - 2];
+  if constexpr (N == 2) {
+    return ByElement<E, table::R2x2, table::LR2x2>::get();
+  } else if constexpr (N == 3) {
+    return ByElement<E, table::R3x3, table::LR3x3>::get();
+  } else if constexpr (N == 4) {
+    return ByElement<E, table::R4x4, table::LR4x4>::get();
   } else {
-    constexpr const plumb_MatrixTable_d* tables[] = {&MI_LR2x2, &MI_LR3x3, &MI_LR4x4, nullptr, &MI_LR6x6};
-    return *tables[N - 2];
+    return ByElement<E, table::R6x6, table::LR6x6>::get();
   }
 }
 
