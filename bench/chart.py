@@ -9,7 +9,9 @@ bar is the library's time divided by the faster peer's time (both peers
 built with the library's arithmetic rules, -O2 -ffp-contract=off): below 1
 the library is faster. For the batches a second bar gives the stream loop's
 time divided by the library's (the fraction of the memory speed reached).
---markdown prints the README table.
+--markdown prints the README tables. The calls that do nothing are drawn
+as their time over the plain indirect call's, the small batches as a batch's
+time over as many single calls' (both lower is better).
 """
 import json
 import sys
@@ -49,6 +51,56 @@ def rows(ns):
     return out
 
 
+CALLS = [("indirect", "a plain indirect call (the floor)"), ("entry", "the library's entry wrapper"),
+         ("entry_flush", "the same, caller with FTZ and DAZ"),
+         ("entry_flush_scope", "the same, inside a floating-point scope"),
+         ("register", "candidate: read MXCSR every call (the former guard)"),
+         ("probe_sse41", "candidate: the SSE4.1 probe alone"), ("probe_avx512", "candidate: the AVX-512 probe alone"),
+         ("thread_flag", "candidate: a thread-local flag (misses changes)"),
+         ("fegetround", "candidate: fegetround")]
+SMALL_OPS = ["MapRow4x4", "Dot3"]
+SMALL_COUNTS = [1, 4, 16, 64]
+
+
+def call_rows(ns):
+    floor = ns.get("call/Nothing/-/indirect")
+    out = []
+    for key, label in CALLS:
+        t = ns.get("call/Nothing/-/" + key)
+        if t is not None and floor:
+            out.append((label, t, t / floor))
+    return out
+
+
+def small_rows(ns):
+    out = []
+    for op in SMALL_OPS:
+        for p in ("f", "d"):
+            for n in SMALL_COUNTS:
+                base = "small/%s/%s/" % (op, p)
+                b, s = ns.get(base + "batch_%d" % n), ns.get(base + "single_%d" % n)
+                if b and s:
+                    out.append((op, p, n, b, s, b / s))
+    return out
+
+
+def markdown_calls(ns):
+    print("| a call that does nothing | ns | / plain indirect call |")
+    print("|---|---|---|")
+    for label, t, r in call_rows(ns):
+        print("| %s | %.2f | %.2f |" % (label, t, r))
+    print()
+    print("| small batch (single / double precision) | records | batch ns per record | single calls ns | batch / single calls |")
+    print("|---|---|---|---|---|")
+    by = defaultdict(dict)
+    for op, p, n, b, s, r in small_rows(ns):
+        by[(op, n)][p] = (b, s, r)
+    for (op, n), d in by.items():
+        if "f" in d and "d" in d:
+            print("| %s | %d | %.2f / %.2f | %.2f / %.2f | %.2f / %.2f |" % (
+                LABEL[op], n, d["f"][0], d["d"][0], d["f"][1], d["d"][1], d["f"][2], d["d"][2]))
+
+
 def markdown(table):
     print("| operation (single / double precision) | plumb ns | Eigen ns | GLM ns | plumb / faster peer | "
           "Eigen, GLM at -O3 -march=native ns | batch: plumb, Eigen, GLM, Eigen and GLM native as % of the stream loop |")
@@ -72,25 +124,33 @@ def markdown(table):
             "%s, %s / %s, %s" % (f2(f["eigen_n"]), f2(f["glm_n"]), f2(dd["eigen_n"]), f2(dd["glm_n"])), streams))
 
 
-def svg(table, path, context):
-    bar_h, gap, left, width = 14, 6, 250, 560
+def svg(table, path, context, ns):
+    bar_h, gap, left, width = 14, 6, 330, 560
     scale_max = max(2.0, min(8.0, max(r["ratio"] for r in table) * 1.05))
     x_of = lambda v: left + width * min(v, scale_max) / scale_max
     entries = []
+    for label, _, r in call_rows(ns):
+        entries.append(("call: " + label, r, "#a8743b"))
+    for op, p, n, _, _, r in small_rows(ns):
+        if n in (1, 4):
+            entries.append(("%s (%s), batch of %d / %d single calls" % (
+                LABEL[op], "single" if p == "f" else "double", n, n), r, "#7b5ea7"))
     for r in table:
         label = ("batch " if r["kind"] == "batch" else "") + LABEL[r["op"]] + (" (single)" if r["p"] == "f" else " (double)")
         entries.append((label, r["ratio"], "#3b6ea8"))
         if r["kind"] == "batch" and r["stream"]:
             entries.append(("  of the stream loop", r["stream"] / r["plumb"], "#6aa84f"))
-    height = 60 + len(entries) * (bar_h + gap) + 40
+    height = 76 + len(entries) * (bar_h + gap) + 40
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" font-size="11">'
            % (left + width + 220, height),
            '<rect width="100%" height="100%" fill="white"/>',
-           '<text x="10" y="18" font-size="13" font-weight="bold">plumb time / faster peer\'s time (blue, lower '
-           'is better); stream loop time / plumb batch time (green, higher is better)</text>',
-           '<text x="10" y="34">%s</text>' % escape("median of repetitions; %s, %s CPUs; peers -O2 -ffp-contract=off" % (
+           '<text x="10" y="18" font-size="13" font-weight="bold">a do-nothing call / a plain indirect call (brown); '
+           'a small batch / as many single calls (purple);</text>',
+           '<text x="10" y="34" font-size="13" font-weight="bold">plumb time / faster peer\'s time (blue); all lower '
+           'is better; stream loop time / plumb batch time (green, higher is better)</text>',
+           '<text x="10" y="50">%s</text>' % escape("median of repetitions; %s, %s CPUs; peers -O2 -ffp-contract=off" % (
                context.get("date", ""), context.get("num_cpus", "?")))]
-    y = 50
+    y = 66
     for label, v, colour in entries:
         out.append('<text x="%d" y="%d" text-anchor="end">%s</text>' % (left - 6, y + bar_h - 3, escape(label)))
         out.append('<rect x="%d" y="%d" width="%.1f" height="%d" fill="%s"/>' % (left, y, x_of(v) - left, bar_h, colour))
@@ -98,7 +158,7 @@ def svg(table, path, context):
         y += bar_h + gap
     for mark, text in ((1.0, "1"), (1.3, "1.3")):
         x = x_of(mark)
-        out.append('<line x1="%.1f" y1="44" x2="%.1f" y2="%d" stroke="#999" stroke-dasharray="3,3"/>' % (x, x, y))
+        out.append('<line x1="%.1f" y1="60" x2="%.1f" y2="%d" stroke="#999" stroke-dasharray="3,3"/>' % (x, x, y))
         out.append('<text x="%.1f" y="%d" text-anchor="middle">%s</text>' % (x, y + 14, text))
     out.append("</svg>")
     open(path, "w").write("\n".join(out) + "\n")
@@ -114,9 +174,11 @@ def main():
         return 2
     ns, context = per_item_ns(sys.argv[1])
     table = rows(ns)
-    svg(table, sys.argv[2], context)
+    svg(table, sys.argv[2], context, ns)
     if "--markdown" in sys.argv[3:]:
         markdown(table)
+        print()
+        markdown_calls(ns)
     return 0
 
 

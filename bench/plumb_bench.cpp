@@ -22,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "call_floor.h"
 #include "peers.h"
 #include "plumb/abi.h"
+#include "plumb/runtime.h"
 
 namespace {
 
@@ -97,6 +99,62 @@ void register_plumb_single(const std::string& name, const std::string& op) {
 
 void PeerSingleRun(benchmark::State& state, PeerSingle f) {
   for (auto _ : state) f(kCallsPerIteration);
+  state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+}
+
+// ---- The cost of a call itself -------------------------------------------
+
+// The caller's floating-point environment around a loop of calls.
+// kFlushInScope: the same caller, its loop inside a floating-point scope.
+enum class Caller { kDefault, kFlush, kFlushInScope };
+#if defined(__x86_64__)
+unsigned read_control() {
+  unsigned csr;
+  __asm__ volatile("stmxcsr %0" : "=m"(csr));
+  return csr;
+}
+void write_control(unsigned csr) { __asm__ volatile("ldmxcsr %0" : : "m"(csr) : "memory"); }
+constexpr unsigned kFlushBits = 0x8040;  // FTZ and DAZ, as -ffast-math sets them
+#elif defined(__aarch64__)
+unsigned long read_control() {
+  unsigned long fpcr;
+  __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
+  return fpcr;
+}
+void write_control(unsigned long fpcr) { __asm__ volatile("msr fpcr, %0" : : "r"(fpcr) : "memory"); }
+constexpr unsigned long kFlushBits = 1ul << 24;  // FZ
+#endif
+
+class CallerEnvironment {
+ public:
+  explicit CallerEnvironment(Caller c) : saved_(read_control()), in_scope_(c == Caller::kFlushInScope) {
+    if (c != Caller::kDefault) write_control(saved_ | kFlushBits);
+    if (in_scope_) plumb_fp_scope_begin(&scope_);
+  }
+  ~CallerEnvironment() {
+    if (in_scope_) plumb_fp_scope_end(&scope_);
+    write_control(saved_);
+  }
+
+ private:
+  decltype(read_control()) saved_;
+  bool in_scope_;
+  plumb_FpScope scope_ = {};
+};
+
+// k calls of a do-nothing function through a table word the compiler cannot
+// see through, as a table call loads its entry.
+void FloorRun(benchmark::State& state, FloorFn fn, Caller caller) {
+  const FloorFn table[1] = {fn};
+  const FloorFn* words = table;
+  double a[4] = {1, 2, 3, 4}, r[4];
+  const CallerEnvironment environment(caller);
+  for (auto _ : state) {
+    for (long i = 0; i < kCallsPerIteration; ++i) {
+      DoNotOptimize(words);
+      words[0](a, r);
+    }
+  }
   state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
 }
 
@@ -186,12 +244,46 @@ void StreamRun(benchmark::State& state, const char* op, PeerStream stream) {
   state.SetItemsProcessed(state.iterations() * static_cast<long>(kRecords));
 }
 
+// ---- Small batches ----------------------------------------------------------
+
+// A batch of n records beside n single calls on the same records, each in a
+// loop of calls on inputs the compiler cannot see through; per record.
+constexpr long kSmallCounts[] = {1, 4, 16, 64};
+
+template <class E>
+void SmallRun(benchmark::State& state, const char* op, long n, bool batch) {
+  using T = Tables<E>;
+  Buffers bu = buffers_for<E>(op);
+  const E* a = reinterpret_cast<const E*>(bu.a.data());
+  const E* b = reinterpret_cast<const E*>(bu.b.data());
+  const E* m = reinterpret_cast<const E*>(bu.m.data());
+  E* r = reinterpret_cast<E*>(bu.out.data());
+  double* rs = reinterpret_cast<double*>(bu.out.data());
+  const std::string o = op;
+  const auto count = static_cast<std::size_t>(n);
+  auto run = [&](auto call) {
+    for (auto _ : state) {
+      for (long k = 0; k < kCallsPerIteration; ++k) {
+        DoNotOptimize(a);
+        call();
+        benchmark::ClobberMemory();
+      }
+    }
+  };
+  if (o == "MapRow4x4" && batch) run([&] { T::kBM4.MapRow(a, m, count, r); });
+  if (o == "MapRow4x4" && !batch) run([&] { for (std::size_t i = 0; i < count; ++i) T::kM4.MapRow(a + 4 * i, m, r + 4 * i); });
+  if (o == "Dot3" && batch) run([&] { T::kB3.Dot(a, b, count, rs); });
+  if (o == "Dot3" && !batch) run([&] { for (std::size_t i = 0; i < count; ++i) rs[i] = T::kV3.Dot(a + 3 * i, b + 3 * i); });
+  state.SetItemsProcessed(state.iterations() * kCallsPerIteration * n);
+}
+
 // ---- Registration ---------------------------------------------------------
 
 // Neg3, a sign flip of three components, is the cost of a call itself.
 const char* const kSingleOps[] = {"Mul4x4", "Inv4x4", "Det4x4", "MapRow4x4", "Dot3", "Cross3", "Dir3", "Neg3"};
 const char* const kBatchOps[] = {"MapRow4x4", "MapPoint3", "Dir3", "Dot3", "Cross3"};
 const char* const kPeers[] = {"eigen", "glm"};
+const char* const kSmallOps[] = {"MapRow4x4", "Dot3"};
 
 struct PeerBuild {
   const char* suffix;
@@ -209,6 +301,13 @@ void register_all(char p, const PeerBuild (&builds)[2]) {
         benchmark::RegisterBenchmark(("single/" + std::string(op) + "/" + ps + "/" + peer + bld.suffix).c_str(),
                                      PeerSingleRun, k.single);
       }
+    }
+  }
+  for (const char* op : kSmallOps) {
+    for (const long n : kSmallCounts) {
+      const std::string base = "small/" + std::string(op) + "/" + ps + "/";
+      benchmark::RegisterBenchmark((base + "batch_" + std::to_string(n)).c_str(), SmallRun<E>, op, n, true);
+      benchmark::RegisterBenchmark((base + "single_" + std::to_string(n)).c_str(), SmallRun<E>, op, n, false);
     }
   }
   for (const char* op : kBatchOps) {
@@ -246,6 +345,24 @@ class Summary : public benchmark::ConsoleReporter {
     std::printf("\nMedian ns per operation (batches: per record of %zu). ratio = plumb / faster peer at -O2 "
                 "-ffp-contract=off;\nstream%% = stream loop time / contestant time.\n\n",
                 kRecords);
+    const double floor = get("call/Nothing/-/indirect");
+    std::printf("A call that does nothing, ns, and its ratio to the plain indirect call:\n");
+    for (const auto& [name, ns] : ns_) {
+      if (name.rfind("call/", 0) != 0) continue;
+      std::printf("  %-34s %7.2f %7.2f\n", name.c_str() + 5, ns, floor > 0 ? ns / floor : 0.0);
+    }
+    std::printf("\n");
+    std::printf("Small batches, ns per record: a batch of n beside n single calls, and their ratio:\n");
+    for (const char* p : {"f", "d"}) {
+      for (const char* op : kSmallOps) {
+        for (const long n : kSmallCounts) {
+          const std::string base = std::string("small/") + op + "/" + p + "/";
+          const double bt = get(base + "batch_" + std::to_string(n)), sg = get(base + "single_" + std::to_string(n));
+          std::printf("  %-12s %s n=%-3ld %7.2f %7.2f %6.2f\n", op, p, n, bt, sg, sg > 0 ? bt / sg : 0.0);
+        }
+      }
+    }
+    std::printf("\n");
     std::printf("%-22s %9s %9s %9s %9s %9s %7s %8s %8s %8s %8s %8s\n", "row", "plumb", "eigen", "glm", "eigen-n",
                 "glm-n", "ratio", "plumb%", "eigen%", "glm%", "eigen-n%", "glm-n%");
     for (const char* kind : {"single", "batch"}) {
@@ -279,8 +396,19 @@ class Summary : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+void register_calls() {
+  for (const FloorCall& c : floor_calls()) {
+    benchmark::RegisterBenchmark(("call/Nothing/-/" + std::string(c.name)).c_str(), FloorRun, c.fn, Caller::kDefault);
+    if (std::string(c.name) == "entry") {
+      benchmark::RegisterBenchmark("call/Nothing/-/entry_flush", FloorRun, c.fn, Caller::kFlush);
+      benchmark::RegisterBenchmark("call/Nothing/-/entry_flush_scope", FloorRun, c.fn, Caller::kFlushInScope);
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   const PeerBuild builds[2] = {{"", plumb_bench_peers_o2()}, {"_native", plumb_bench_peers_native()}};
+  register_calls();
   register_all<float>('f', builds);
   register_all<double>('d', builds);
   benchmark::Initialize(&argc, argv);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "arith/environment.h"
 #include "fp_battery.h"
 #include "plumb/platform.h"
 
@@ -94,21 +97,147 @@ TEST(FpEnvironment, TheBatteryGivesTheDefaultBitsUnderEveryCallerEnvironment) {
   }
 }
 
-// The exception flags an operation raises stay raised for the caller, as
-// after its own arithmetic, also when the guard switched the environment.
-TEST(FpEnvironment, FlagsAnOperationRaisesReachTheCaller) {
-  for (const int rounding : {FE_TONEAREST, FE_UPWARD}) {
-    std::fesetround(rounding);
+// The exception flags after a call: on the common path (the caller in the
+// library's arithmetic) the flags the operation raised are added to the
+// caller's; where the entry had to switch, the caller's flags come back as
+// they were before the call, and on x86-64 (one register for controls and
+// flags) the operation's are not added.
+#if defined(__x86_64__)
+constexpr bool kSwitchAddsTheOperationsFlags = false;
+#else
+constexpr bool kSwitchAddsTheOperationsFlags = true;
+#endif
+TEST(FpEnvironment, FlagsAfterACallAreTheCallersAndOnTheCommonPathTheOperations) {
+  struct Case {
+    int rounding;
+    bool invalid_added;
+  };
+  for (const Case c : {Case{FE_TONEAREST, true}, Case{FE_UPWARD, kSwitchAddsTheOperationsFlags}}) {
+    SCOPED_TRACE(c.rounding);
+    std::fesetround(c.rounding);
     std::feclearexcept(FE_ALL_EXCEPT);
+    std::feraiseexcept(FE_OVERFLOW);  // the caller's own, before the call
     const double zero[3] = {0, 0, 0};
     double r[3];
     MI_LR3.Dir(zero, r);  // 0 / 0
-    const bool invalid = std::fetestexcept(FE_INVALID) != 0;
+    const int raised = std::fetestexcept(FE_ALL_EXCEPT);
     std::fesetround(FE_TONEAREST);
-    EXPECT_TRUE(invalid) << rounding;
+    EXPECT_TRUE(raised & FE_OVERFLOW);
+    EXPECT_EQ((raised & FE_INVALID) != 0, c.invalid_added);
     EXPECT_TRUE(r[0] != r[0]);
   }
   std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+#if defined(__GLIBC__)
+// The exception masks are the caller's business on the common path: with the
+// invalid exception unmasked, an operation whose step is invalid traps, as
+// the caller's own arithmetic would. Where the entry switches (another
+// rounding direction), every exception is masked for the call.
+TEST(FpEnvironmentDeathTest, TheCommonPathKeepsTheCallersUnmaskedExceptions) {
+  if (feenableexcept(FE_INVALID) == -1 || (fegetexcept() & FE_INVALID) == 0) {
+    fedisableexcept(FE_ALL_EXCEPT);
+    GTEST_SKIP() << "this machine has no trapping exceptions";
+  }
+  fedisableexcept(FE_ALL_EXCEPT);
+  const double zero[3] = {0, 0, 0};
+  EXPECT_EXIT(
+      {
+        feenableexcept(FE_INVALID);
+        double r[3];
+        MI_LR3.Dir(zero, r);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGFPE), "");
+  feenableexcept(FE_INVALID);
+  std::fesetround(FE_UPWARD);
+  double r[3];
+  MI_LR3.Dir(zero, r);
+  std::fesetround(FE_TONEAREST);
+  const int unmasked = fegetexcept();
+  fedisableexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(r[0] != r[0]);
+  EXPECT_EQ(unmasked, FE_INVALID);
+}
+
+// Inside a floating-point scope every exception is masked, and the caller's
+// masks come back at its end.
+TEST(FpScope, AScopeMasksEveryExceptionUntilItEnds) {
+  if (feenableexcept(FE_INVALID) == -1 || (fegetexcept() & FE_INVALID) == 0) {
+    fedisableexcept(FE_ALL_EXCEPT);
+    GTEST_SKIP() << "this machine has no trapping exceptions";
+  }
+  const double zero[3] = {0, 0, 0};
+  double r[3];
+  {
+    plumb::FpScope library_arithmetic;
+    MI_LR3.Dir(zero, r);
+  }
+  const int unmasked = fegetexcept();
+  fedisableexcept(FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(r[0] != r[0]);
+  EXPECT_EQ(unmasked, FE_INVALID);
+}
+#endif
+
+// A floating-point scope: inside it the thread computes in the library's
+// environment, every call with it, and the battery gives its bits; its end
+// gives the caller's settings back with the flags raised inside it.
+TEST(FpScope, CallsInsideAScopeGiveTheLibrarysBitsAndTheEndGivesTheCallersSettingsBack) {
+  const uint64_t library = control_word();  // the test runs in the default environment
+  for (const Caller& caller : callers()) {
+    if (caller.flush && !kHasFlush) continue;
+    SCOPED_TRACE(caller.name);
+    caller.set();
+    std::feclearexcept(FE_ALL_EXCEPT);
+    uint64_t inside;
+    BatteryDigests got;
+    double r[3];
+    {
+      plumb::FpScope library_arithmetic;
+      inside = control_word();
+      got = battery_digests();
+      const double zero[3] = {0, 0, 0};
+      std::feclearexcept(FE_ALL_EXCEPT);
+      MI_LR3.Dir(zero, r);  // 0 / 0
+    }
+    const bool invalid = std::fetestexcept(FE_INVALID) != 0;
+    EXPECT_TRUE(caller.unchanged());
+    EXPECT_EQ(inside, library);
+    EXPECT_EQ(got.every_entry, plumb::test::kBatteryDigest);
+    EXPECT_TRUE(invalid);
+    EXPECT_TRUE(r[0] != r[0]);
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Scopes nest; ending one ends the scopes opened inside it; a scope's end
+// that is not open on the thread is a runtime error, as is a second begin.
+TEST(FpScope, ScopesNestAndAnEndOutOfPlaceIsARuntimeError) {
+  const uint64_t library = control_word();
+  std::fesetround(FE_UPWARD);
+  const uint64_t upward = control_word();
+  plumb_FpScope outer, inner;
+  plumb_fp_scope_begin(&outer);
+  plumb_fp_scope_begin(&inner);
+  plumb_fp_scope_end(&inner);
+  const uint64_t between = control_word();
+  plumb_fp_scope_begin(&inner);
+  plumb_fp_scope_end(&outer);  // ends inner too
+  const uint64_t after = control_word();
+  std::fesetround(FE_TONEAREST);
+  EXPECT_EQ(between, library);
+  EXPECT_EQ(after, upward);
+  EXPECT_DEATH(plumb_fp_scope_end(&inner), "plumb_fp_scope_end of a scope that is not open on this thread");
+  EXPECT_DEATH(plumb_fp_scope_end(nullptr), "plumb_fp_scope_end of a scope that is not open on this thread");
+  EXPECT_DEATH(
+      {
+        plumb_fp_scope_begin(&outer);
+        plumb_fp_scope_begin(&outer);
+      },
+      "plumb_fp_scope_begin of a scope that is open already");
 }
 
 // What the caller's objects see when an operation calls them: the library's
@@ -214,5 +343,87 @@ TEST(FpEnvironment, PrintPassingAWritersFailureGivesTheCallersEnvironmentBack) {
     EXPECT_TRUE(passed);
   }
 }
+
+// The probe of every entry, under each setting of the control register: it
+// fails exactly where the library's arithmetic is not in force, whatever the
+// exception masks, and raises no flag where it passes (with the exceptions
+// unmasked, a flag would trap).
+struct ProbeCase {
+  const char* name;
+  uint64_t control;
+  bool in_force;
+};
+#if defined(__x86_64__)
+constexpr ProbeCase kProbeCases[] = {
+    {"the library's", 0x1F80, true},
+    {"upward", 0x5F80, false},
+    {"downward", 0x3F80, false},
+    {"toward zero", 0x7F80, false},
+    {"flush-to-zero", 0x9F80, false},
+    {"denormals-are-zero", 0x1FC0, false},
+    {"flush-to-zero with underflow unmasked", 0x9780, false},
+    {"every exception unmasked but underflow", 0x0800, true},
+};
+struct Probe {
+  const char* name;
+  bool (*fails)();
+  bool available;
+  bool traps_on_underflow;  // its subtraction's exact subnormal result
+};
+const Probe kProbes[] = {
+    {"sse4.1", [] { return plumb::fp::probe_sse41_fails(); }, __builtin_cpu_supports("sse4.1") != 0, true},
+    {"avx512", [] { return plumb::fp::probe_avx512_fails(); }, __builtin_cpu_supports("avx512f") != 0, false},
+};
+
+TEST(FpEnvironment, EachProbeFailsExactlyWhereTheLibrarysArithmeticIsNotInForce) {
+  for (const Probe& probe : kProbes) {
+    if (!probe.available) continue;
+    for (const ProbeCase& c : kProbeCases) {
+      const bool underflow_unmasked = (c.control & 0x0800) == 0;
+      if (probe.traps_on_underflow && underflow_unmasked) continue;
+      SCOPED_TRACE(std::string(probe.name) + ", " + c.name);
+      plumb::fp::write_register(static_cast<uint32_t>(c.control));
+      const bool fails = probe.fails();
+      const uint32_t after = plumb::fp::read_register();
+      plumb::fp::write_register(plumb::fp::kLibrary);
+      EXPECT_EQ(fails, !c.in_force);
+      if (c.in_force) {
+        EXPECT_EQ(after & plumb::fp::kFlags, 0u);
+      }
+    }
+  }
+}
+
+// A caller who unmasked underflow traps in the SSE4.1 probe: the statement of
+// docs/precision.md, held to the processor.
+TEST(FpEnvironmentDeathTest, TheSse41ProbeTrapsWhenUnderflowIsUnmasked) {
+  if (!__builtin_cpu_supports("sse4.1")) GTEST_SKIP();
+  EXPECT_EXIT(
+      {
+        plumb::fp::write_register(0x1780);
+        std::exit(plumb::fp::probe_sse41_fails() ? 1 : 0);
+      },
+      testing::KilledBySignal(SIGFPE), "");
+}
+#elif defined(__aarch64__)
+constexpr ProbeCase kProbeCases[] = {
+    {"the library's", 0, true},
+    {"upward", 1u << 22, false},
+    {"downward", 2u << 22, false},
+    {"toward zero", 3u << 22, false},
+    {"flush-to-zero", 1u << 24, false},
+    {"default NaN", 1u << 25, false},
+};
+
+TEST(FpEnvironment, TheProbeFailsExactlyWhereTheLibrarysArithmeticIsNotInForce) {
+  for (const ProbeCase& c : kProbeCases) {
+    SCOPED_TRACE(c.name);
+    plumb::fp::write_register(c.control);
+    const bool in_force = plumb::fp::in_force();
+    plumb::fp::write_register(0);
+    EXPECT_EQ(in_force, c.in_force);
+  }
+}
+#endif
 
 }  // namespace

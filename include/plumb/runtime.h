@@ -90,6 +90,27 @@ PLUMB_PLATFORM_API size_t plumb_fault_scope_query(const plumb_FaultScope* scope,
 /* Forgets the faults recorded so far; the scope stays open. */
 PLUMB_PLATFORM_API void plumb_fault_scope_clear(plumb_FaultScope* scope);
 
+/* ---- Floating-point scopes. ---------------------------------------------
+ * Every entry computes in the library's arithmetic, whatever the caller set
+ * (docs/precision.md); where the caller's rounding direction, flush-to-zero
+ * or denormals-are-zero differ, each call switches and back. A scope switches
+ * the calling thread once for a block of calls: begin keeps the thread's
+ * floating-point controls in the scope and sets the library's (round to
+ * nearest, subnormals kept, every exception masked; the flags as they were),
+ * so that every call inside takes the common path; end sets the kept
+ * controls back and leaves the flags raised inside the scope raised. Other
+ * threads are not affected. Scopes nest; ending one also ends the scopes
+ * opened inside it that are still open. Beginning a scope that is open, or
+ * ending one that is not open on the calling thread, is a runtime error
+ * (reported, then abort()). Its fields are the runtime's. */
+typedef struct plumb_FpScope {
+  unsigned long long controls;  /* the thread's, when the scope began */
+  struct plumb_FpScope* outer;  /* the scope it nests in */
+} plumb_FpScope;
+
+void plumb_fp_scope_begin(plumb_FpScope* scope);
+void plumb_fp_scope_end(plumb_FpScope* scope);
+
 /* ---- Runtime errors. ------------------------------------------------------
  * No operation lets an exception pass but Print (which passes the writer's
  * plumb::Wr::Failure and plumb::Thread::Alerted). Where a caller's object (a
@@ -148,6 +169,25 @@ class FaultScope {
 
  private:
   plumb_FaultScope scope_;
+};
+
+// The library's floating-point environment on the calling thread for the
+// life of the object, for a caller that lives in another (flush-to-zero, a
+// directed rounding, unmasked exceptions):
+//
+//   plumb::FpScope library_arithmetic;  // one switch for the whole loop
+//   for (auto& p : points) p = HR3::MapPoint(p, view);
+//
+// Create and destroy it on one thread, innermost last, as any local object.
+class FpScope {
+ public:
+  FpScope() noexcept { plumb_fp_scope_begin(&scope_); }
+  ~FpScope() { plumb_fp_scope_end(&scope_); }
+  FpScope(const FpScope&) = delete;
+  FpScope& operator=(const FpScope&) = delete;
+
+ private:
+  plumb_FpScope scope_;
 };
 
 }  // namespace plumb

@@ -96,24 +96,58 @@ inline void each_backward(std::size_t count, F f) noexcept {
 #pragma clang diagnostic pop
 #endif
 
-// A shared argument (the matrix of MapRow), copied once, bit for bit, before
-// the loop: the copy cannot alias a result, so its elements stay in registers
-// instead of being read again for every element. Not read when the batch is
-// empty. Made in the library's floating-point environment: the compiler may
-// widen the elements of a local copy as early as it likes, and a caller's
-// denormals-are-zero would flush them.
+// f(i, shared) for i = 0 .. count-1, as forward, where shared points to the k
+// elements of the batch's shared argument (the matrix of MapRow), which no
+// result overlaps. A batch of fewer than kFewRecords reads it where the
+// caller keeps it, through a restricted pointer (so that its elements are
+// not read again after every result), without the set-up of the vector
+// lanes. A longer one first copies it, bit for bit, into locals that the
+// compiler keeps in registers, widened once for all the lanes. Nothing is
+// read when the batch is empty. Run after the entry has switched to the
+// library's environment: the compiler may widen the copy's elements as early
+// as it likes, and a caller's denormals-are-zero would flush them.
+inline constexpr std::size_t kFewRecords = 16;
+
+// A procedure of its own (of each entry's and variant's, as f is the
+// entry's lambda), so that its registers leave those of the long loop alone,
+// and with no loop across the records: each record's independent elements
+// run side by side as in the single entry.
+#if defined(__clang__)
+template <class E, class F>
+[[gnu::noinline, gnu::flatten]] void forward_in_place(std::size_t count, const E* __restrict shared, F f) noexcept {
+#pragma clang loop vectorize(disable)
+  for (std::size_t i = 0; i < count; ++i) f(i, shared);
+}
+#else
+template <class E, class F>
+[[gnu::noinline, gnu::flatten, gnu::optimize("no-tree-loop-vectorize")]] void forward_in_place(
+    std::size_t count, const E* __restrict shared, F f) noexcept {
+  for (std::size_t i = 0; i < count; ++i) f(i, shared);
+}
+#endif
+
+// The copy of a longer batch's shared argument, made once, bit for bit.
 template <class E, std::size_t k>
 class Shared {
  public:
-  Shared(const E* x, std::size_t count) noexcept {
-    if (count == 0) return;
+  explicit Shared(const E* x) noexcept {
     for (std::size_t i = 0; i < k; ++i) v_[i] = x[i];
   }
   const E* data() const noexcept { return v_; }
 
  private:
-  E v_[k] = {};
+  E v_[k];
 };
+
+template <std::size_t k, class E, class F>
+inline void forward_shared(std::size_t count, const E* shared, F f) noexcept {
+  if (count < kFewRecords) {
+    forward_in_place(count, shared, f);
+  } else {
+    const Shared<E, k> local(shared);
+    forward(count, [&](std::size_t i) { f(i, local.data()); });
+  }
+}
 
 // ---- Vectors ---------------------------------------------------------------
 
@@ -183,15 +217,13 @@ struct MatrixBatch {
 
   // One matrix m, many row vectors a.
   PLUMB_BATCH_ENTRY void MapRow(const E* a, const E* m, std::size_t count, E* r) noexcept {
-    const FpEnvironment environment;  // before the copy: see Shared
-    const Shared<E, kMat> mm(m, count);
-    forward(count, [&](std::size_t i) { One::MapRow(a + kRow * i, mm.data(), r + kRow * i); });
+    const FpEnvironment environment;
+    forward_shared<kMat>(count, m, [&](std::size_t i, const E* mm) { One::MapRow(a + kRow * i, mm, r + kRow * i); });
   }
   // One matrix m, many column vectors a.
   PLUMB_BATCH_ENTRY void MapCol(const E* m, const E* a, std::size_t count, E* r) noexcept {
-    const FpEnvironment environment;  // before the copy: see Shared
-    const Shared<E, kMat> mm(m, count);
-    forward(count, [&](std::size_t i) { One::MapCol(mm.data(), a + kRow * i, r + kRow * i); });
+    const FpEnvironment environment;
+    forward_shared<kMat>(count, m, [&](std::size_t i, const E* mm) { One::MapCol(mm, a + kRow * i, r + kRow * i); });
   }
   // Many pairs.
   PLUMB_BATCH_ENTRY void Mul(const E* m, const E* n, std::size_t count, E* r) noexcept {
@@ -299,9 +331,8 @@ struct HomogeneousBatch {
 
   // One map m, many points p.
   PLUMB_BATCH_ENTRY void MapPoint(const E* p, const E* m, std::size_t count, E* r) noexcept {
-    const FpEnvironment environment;  // before the copy: see Shared
-    const Shared<E, kMapSize> dir(m, count);
-    forward(count, [&](std::size_t i) { Matrix::MapRow(p + kPoint * i, dir.data(), r + kPoint * i); });
+    const FpEnvironment environment;
+    forward_shared<kMapSize>(count, m, [&](std::size_t i, const E* dir) { Matrix::MapRow(p + kPoint * i, dir, r + kPoint * i); });
   }
 
   // One map m, many planes (lines in the plane): column vectors under inv.
@@ -318,9 +349,9 @@ struct HomogeneousBatch {
 
  private:
   static void MapHyperplane(const E* P, const E* m, std::size_t count, E* r) noexcept {
-    const FpEnvironment environment;  // before the copy: see Shared
-    const Shared<E, kMapSize> inv(count == 0 ? m : m + kMapSize, count);  // no offset from a null map
-    forward(count, [&](std::size_t i) { Matrix::MapCol(inv.data(), P + kPoint * i, r + kPoint * i); });
+    const FpEnvironment environment;
+    const E* inv = count == 0 ? m : m + kMapSize;  // no offset from a null map
+    forward_shared<kMapSize>(count, inv, [&](std::size_t i, const E* v) { Matrix::MapCol(v, P + kPoint * i, r + kPoint * i); });
   }
 };
 
@@ -352,10 +383,9 @@ struct QuaternionBatch {
 
   // One quaternion a, many vectors v.
   PLUMB_BATCH_ENTRY void Rotate(const E* a, const E* v, std::size_t count, E* r) noexcept {
-    const FpEnvironment environment;  // before the copy: see Shared
-    const Shared<E, kQ> aa(a, count);
+    const FpEnvironment environment;  // before the quaternion is widened
     if (count == 0) return;
-    const Wide q = vectors::widened<4>(aa.data());
+    const Wide q = vectors::widened<4>(a);  // once, into locals: no result overlaps it
     const double s = One::Four::ss(q);
     if (s == 0.0) {
       for (std::size_t j = 0; j < kV * count; ++j) r[j] = std::numeric_limits<E>::quiet_NaN();

@@ -1,6 +1,6 @@
 // What the floating-point environment guard of every entry costs: one call
 // of LR3.Dot and of R3.Add, the bare body beside the guarded entry point, in
-// the default environment (a read of the control register) and in a
+// the default environment (the probe of the environment) and in a
 // caller's FE_UPWARD (a switch there and back). Prints nanoseconds per call.
 //
 //   build/tests/bench/fp_environment_bench
