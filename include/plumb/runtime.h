@@ -108,8 +108,8 @@ typedef struct plumb_FpScope {
   struct plumb_FpScope* outer;  /* the scope it nests in */
 } plumb_FpScope;
 
-void plumb_fp_scope_begin(plumb_FpScope* scope);
-void plumb_fp_scope_end(plumb_FpScope* scope);
+PLUMB_PLATFORM_API void plumb_fp_scope_begin(plumb_FpScope* scope);
+PLUMB_PLATFORM_API void plumb_fp_scope_end(plumb_FpScope* scope);
 
 /* ---- Runtime errors. ------------------------------------------------------
  * No operation lets an exception pass but Print (which passes the writer's
