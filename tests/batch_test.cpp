@@ -6,8 +6,10 @@
 // tests/CMakeLists.txt); the last test checks that the variable selects them.
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -25,7 +27,9 @@
 #include "plumb/abi.h"
 #include "plumb/batch.h"
 #include "plumb/plumb.h"
+#if defined(__linux__)
 #include "elf_file.h"
+#endif
 #include "support.h"
 
 namespace {
@@ -413,12 +417,13 @@ TEST(BatchFaultDeathTest, DefaultHookNamesTheModuleAndTheFirstFaultyElement) {
   const double p[3 * 4] = {1, 1, 2, 3, 2, 2, 2, 2, 0, 1, 1, 1};
   double r[3 * 3];
   EXPECT_DEATH(MI_HLR3Batch.ToCartesian(p, 3, r),
-               "fault in HLR3Batch.ToCartesian: points of weight zero in the batch(.|\n)*"
-               "fault in module HLR3Batch: code 0x23 \\(site 2, first element of a batch");
+               "fault in HLR3Batch.ToCartesian: points of weight zero in the batch.*\n"
+               "plumb: fault in module HLR3Batch: code 0x23 \\(site 2, first element of a batch");
 }
 
 // ---- the variants -------------------------------------------------------------
 
+#if defined(__linux__)
 // The variant a table word reaches, by the library's full symbol table
 // (the build tree's library is not stripped): the word is the variant's own
 // procedure plumb_<variant>_<interface>_<entry> (an indirect function the
@@ -552,5 +557,6 @@ TEST(BatchVariant, TheEnvironmentVariableSelectsEachVariantTheProcessorHas) {
   EXPECT_EQ(variant_with("PLUMB_VARIANT=fastest"), widest);
   EXPECT_EQ(variant_with("PLUMB_VARIANT=avx2x"), widest);
 }
+#endif
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The exported boundary as clients see it: the dynamic symbol table, the
 // tables and descriptors, binding, read-only tables and the fault hook.
+#include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#undef interface  // the COM headers' keyword; a plain name here
+#else
 #include <dlfcn.h>
 #include <elf.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -15,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +28,9 @@
 #include "plumb/platform.h"
 #include "support.h"
 #include "prelude.h"
+#if !defined(_WIN32)
 #include "elf_file.h"
+#endif
 
 namespace {
 
@@ -42,10 +50,17 @@ struct TableInfo {
 // linker may have made its own copy of a table or descriptor (a copy
 // relocation), which &MI_R3 then names; the words inside every table and
 // descriptor point into the library's own objects.
+#if defined(_WIN32)
+const void* library_object(const char* symbol) {
+  static HMODULE library = GetModuleHandleA(std::strrchr(PLUMB_LIBRARY_FILE, '/') + 1);
+  return library == nullptr ? nullptr : reinterpret_cast<const void*>(GetProcAddress(library, symbol));
+}
+#else
 const void* library_object(const char* symbol) {
   static void* library = dlopen(PLUMB_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
   return library == nullptr ? nullptr : dlsym(library, symbol);
 }
+#endif
 
 // Every table of the registry with the names of its entries.
 const std::vector<TableInfo>& tables() {
@@ -252,6 +267,18 @@ TEST(Tables, TheClientsViewHoldsTheLibrarysWords) {
   EXPECT_EQ(std::memcmp(&MI_HLR3, library_object("MI_HLR3"), sizeof MI_HLR3), 0);
 }
 
+#if defined(_WIN32)
+// The loader leaves the library's tables read-only: their pages are neither
+// writable nor copied on write.
+TEST(Tables, AreReadOnlyAfterLoading) {
+  for (const TableInfo& t : tables()) {
+    SCOPED_TRACE(t.interface);
+    MEMORY_BASIC_INFORMATION page{};
+    ASSERT_EQ(VirtualQuery(t.table, &page, sizeof page), sizeof page);
+    EXPECT_EQ(page.Protect, static_cast<DWORD>(PAGE_READONLY));
+  }
+}
+#else
 // The loader leaves the library's tables read-only: the kernel refuses to
 // store into them (read(2) into a table word fails with EFAULT, and so
 // nothing is written).
@@ -269,6 +296,7 @@ TEST(Tables, AreReadOnlyAfterLoading) {
     close(pipe_ends[1]);
   }
 }
+#endif
 
 // The tables hold their entries from the start; binding checks them against
 // the procedure lists and stops the program at a word that disagrees.
@@ -299,6 +327,100 @@ TEST(Registry, TablesComeInTheDocumentedOrder) {
   EXPECT_LT(at("HLR3Batch"), tables().size());
 }
 
+#if defined(_WIN32)
+// ---- the export tables of the DLLs --------------------------------------------
+
+struct PeExport {
+  std::string name;
+  bool data;  // in a section that holds no code
+};
+
+// The named exports of a DLL, read from its file: the export directory of
+// the optional header, its names and their addresses, and the section each
+// address lies in.
+std::vector<PeExport> pe_exports(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<PeExport> exports;
+  auto at = [&](std::size_t offset, std::size_t size) {
+    if (offset > file.size() || size > file.size() - offset) throw std::out_of_range(path);
+    return file.data() + offset;
+  };
+  IMAGE_DOS_HEADER dos;
+  std::memcpy(&dos, at(0, sizeof dos), sizeof dos);
+  IMAGE_NT_HEADERS64 nt;
+  std::memcpy(&nt, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt), sizeof nt);
+  if (dos.e_magic != IMAGE_DOS_SIGNATURE || nt.Signature != IMAGE_NT_SIGNATURE ||
+      nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+    throw std::runtime_error(std::string(path) + ": not a 64-bit PE file");
+  }
+  std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
+  std::memcpy(sections.data(),
+              at(static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                     nt.FileHeader.SizeOfOptionalHeader,
+                 sections.size() * sizeof(IMAGE_SECTION_HEADER)),
+              sections.size() * sizeof(IMAGE_SECTION_HEADER));
+  auto section_of = [&](DWORD rva) -> const IMAGE_SECTION_HEADER& {
+    for (const IMAGE_SECTION_HEADER& section : sections) {
+      if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.Misc.VirtualSize) return section;
+    }
+    throw std::out_of_range(std::string(path) + ": an address outside every section");
+  };
+  auto file_offset = [&](DWORD rva) {
+    const IMAGE_SECTION_HEADER& section = section_of(rva);
+    return static_cast<std::size_t>(rva - section.VirtualAddress + section.PointerToRawData);
+  };
+  const IMAGE_DATA_DIRECTORY& dir = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (dir.Size == 0) return exports;
+  IMAGE_EXPORT_DIRECTORY ed;
+  std::memcpy(&ed, at(file_offset(dir.VirtualAddress), sizeof ed), sizeof ed);
+  for (DWORD i = 0; i < ed.NumberOfNames; ++i) {
+    DWORD name_rva;
+    WORD ordinal;
+    DWORD address;
+    std::memcpy(&name_rva, at(file_offset(ed.AddressOfNames) + 4 * i, 4), 4);
+    std::memcpy(&ordinal, at(file_offset(ed.AddressOfNameOrdinals) + 2 * i, 2), 2);
+    std::memcpy(&address, at(file_offset(ed.AddressOfFunctions) + 4 * std::size_t{ordinal}, 4), 4);
+    const std::size_t name_at = file_offset(name_rva);
+    const std::string name(at(name_at, 1), strnlen(at(name_at, 1), file.size() - name_at));
+    exports.push_back({name, (section_of(address).Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0});
+  }
+  return exports;
+}
+
+TEST(SharedLibrary, ExportsOnlyTheTablesAndDescriptorsAsData) {
+  std::set<std::string> expected;
+  for (const TableInfo& t : tables()) expected.insert("MI_" + t.interface);
+#define PLUMB_MODULE_NAME(module, ...) expected.insert("MM_" #module);
+  PLUMB_MODULES(PLUMB_MODULE_NAME)
+#undef PLUMB_MODULE_NAME
+  std::set<std::string> names;
+  for (const PeExport& e : pe_exports(PLUMB_LIBRARY_FILE)) {
+    EXPECT_TRUE(expected.count(e.name)) << e.name;
+    EXPECT_TRUE(e.data) << e.name;
+    names.insert(e.name);
+  }
+  EXPECT_EQ(names, expected);
+}
+
+// The platform's DLL exports its C functions and tables and the C++ classes
+// of its headers, nothing of the C and C++ runtimes it holds.
+TEST(SharedLibrary, PlatformExportsOnlyItsOwnNames) {
+  const std::vector<PeExport> exports = pe_exports(PLUMB_PLATFORM_FILE);
+  std::set<std::string> names;
+  for (const PeExport& e : exports) {
+    names.insert(e.name);
+    const bool own = e.name.starts_with("plumb_") || e.name.starts_with("MI_") ||
+                     e.name.starts_with("_ZN5plumb") || e.name.starts_with("_ZTVN5plumb") ||
+                     e.name.starts_with("_ZTIN5plumb") || e.name.starts_with("_ZTSN5plumb");
+    EXPECT_TRUE(own) << e.name;
+  }
+  for (const char* name :
+       {"plumb_set_fault_hook", "plumb_fault_scope_begin", "plumb_report_check", "MI_RN", "MI_GaussRandom"}) {
+    EXPECT_TRUE(names.count(name)) << name;
+  }
+}
+#else
 // ---- the dynamic symbol table of libplumb.so --------------------------------
 
 TEST(SharedLibrary, DefinesOnlyTheTablesAndDescriptorsAsData) {
@@ -348,6 +470,7 @@ TEST(SharedLibrary, NoDynamicRelocationNamesItsOwnTables) {
   }
   EXPECT_GT(relocations, 0);
 }
+#endif
 
 // ---- faults -------------------------------------------------------------------
 

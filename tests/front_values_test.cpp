@@ -23,20 +23,23 @@ namespace {
 using namespace plumb::test::prelude;
 
 // Every table of the registry has the front interface of its name, and an
-// interface that calls a table calls that one.
+// interface that calls a table calls that one (at run time: the front reaches
+// every table at run time, plumb/tables.h).
 template <class Interface>
-constexpr const void* table_called_by() {
-  if constexpr (requires { &Interface::Table; }) {
-    return &Interface::Table;
+const void* table_called_by() {
+  if constexpr (requires { Interface::Table(); }) {
+    return &Interface::Table();
   } else {
     return nullptr;
   }
 }
-#define PLUMB_FRONT_NAMES_ITS_TABLE(iface, family, precision, n, text)                              \
-  static_assert(table_called_by<plumb::iface>() == nullptr || table_called_by<plumb::iface>() == &MI_##iface, \
-                "plumb::" #iface " calls another table than MI_" #iface);
-PLUMB_TABLES(PLUMB_FRONT_NAMES_ITS_TABLE)
+TEST(FrontInterfaces, EachCallsTheTableOfItsName) {
+#define PLUMB_FRONT_NAMES_ITS_TABLE(iface, family, precision, n, text)                               \
+  EXPECT_TRUE(table_called_by<plumb::iface>() == nullptr || table_called_by<plumb::iface>() == &MI_##iface) \
+      << "plumb::" #iface " calls another table than MI_" #iface;
+  PLUMB_TABLES(PLUMB_FRONT_NAMES_ITS_TABLE)
 #undef PLUMB_FRONT_NAMES_ITS_TABLE
+}
 
 // The fault reports so far, as the first word of the module's name ("R3", or
 // "R5" of "R5 => Vector") and the code.
