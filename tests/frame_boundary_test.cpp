@@ -28,7 +28,9 @@
 #include "plumb/platform.h"
 #include "support.h"
 #include "prelude.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include "pe_file.h"
+#else
 #include "elf_file.h"
 #endif
 
@@ -330,64 +332,6 @@ TEST(Registry, TablesComeInTheDocumentedOrder) {
 #if defined(_WIN32)
 // ---- the export tables of the DLLs --------------------------------------------
 
-struct PeExport {
-  std::string name;
-  bool data;  // in a section that holds no code
-};
-
-// The named exports of a DLL, read from its file: the export directory of
-// the optional header, its names and their addresses, and the section each
-// address lies in.
-std::vector<PeExport> pe_exports(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<PeExport> exports;
-  auto at = [&](std::size_t offset, std::size_t size) {
-    if (offset > file.size() || size > file.size() - offset) throw std::out_of_range(path);
-    return file.data() + offset;
-  };
-  IMAGE_DOS_HEADER dos;
-  std::memcpy(&dos, at(0, sizeof dos), sizeof dos);
-  IMAGE_NT_HEADERS64 nt;
-  std::memcpy(&nt, at(static_cast<std::size_t>(dos.e_lfanew), sizeof nt), sizeof nt);
-  if (dos.e_magic != IMAGE_DOS_SIGNATURE || nt.Signature != IMAGE_NT_SIGNATURE ||
-      nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
-    throw std::runtime_error(std::string(path) + ": not a 64-bit PE file");
-  }
-  std::vector<IMAGE_SECTION_HEADER> sections(nt.FileHeader.NumberOfSections);
-  std::memcpy(sections.data(),
-              at(static_cast<std::size_t>(dos.e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                     nt.FileHeader.SizeOfOptionalHeader,
-                 sections.size() * sizeof(IMAGE_SECTION_HEADER)),
-              sections.size() * sizeof(IMAGE_SECTION_HEADER));
-  auto section_of = [&](DWORD rva) -> const IMAGE_SECTION_HEADER& {
-    for (const IMAGE_SECTION_HEADER& section : sections) {
-      if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.Misc.VirtualSize) return section;
-    }
-    throw std::out_of_range(std::string(path) + ": an address outside every section");
-  };
-  auto file_offset = [&](DWORD rva) {
-    const IMAGE_SECTION_HEADER& section = section_of(rva);
-    return static_cast<std::size_t>(rva - section.VirtualAddress + section.PointerToRawData);
-  };
-  const IMAGE_DATA_DIRECTORY& dir = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
-  if (dir.Size == 0) return exports;
-  IMAGE_EXPORT_DIRECTORY ed;
-  std::memcpy(&ed, at(file_offset(dir.VirtualAddress), sizeof ed), sizeof ed);
-  for (DWORD i = 0; i < ed.NumberOfNames; ++i) {
-    DWORD name_rva;
-    WORD ordinal;
-    DWORD address;
-    std::memcpy(&name_rva, at(file_offset(ed.AddressOfNames) + 4 * i, 4), 4);
-    std::memcpy(&ordinal, at(file_offset(ed.AddressOfNameOrdinals) + 2 * i, 2), 2);
-    std::memcpy(&address, at(file_offset(ed.AddressOfFunctions) + 4 * std::size_t{ordinal}, 4), 4);
-    const std::size_t name_at = file_offset(name_rva);
-    const std::string name(at(name_at, 1), strnlen(at(name_at, 1), file.size() - name_at));
-    exports.push_back({name, (section_of(address).Characteristics & IMAGE_SCN_MEM_EXECUTE) == 0});
-  }
-  return exports;
-}
-
 TEST(SharedLibrary, ExportsOnlyTheTablesAndDescriptorsAsData) {
   std::set<std::string> expected;
   for (const TableInfo& t : tables()) expected.insert("MI_" + t.interface);
@@ -395,7 +339,7 @@ TEST(SharedLibrary, ExportsOnlyTheTablesAndDescriptorsAsData) {
   PLUMB_MODULES(PLUMB_MODULE_NAME)
 #undef PLUMB_MODULE_NAME
   std::set<std::string> names;
-  for (const PeExport& e : pe_exports(PLUMB_LIBRARY_FILE)) {
+  for (const auto& e : plumb::test::PeFile(PLUMB_LIBRARY_FILE).exports()) {
     EXPECT_TRUE(expected.count(e.name)) << e.name;
     EXPECT_TRUE(e.data) << e.name;
     names.insert(e.name);
@@ -406,9 +350,9 @@ TEST(SharedLibrary, ExportsOnlyTheTablesAndDescriptorsAsData) {
 // The platform's DLL exports its C functions and tables and the C++ classes
 // of its headers, nothing of the C and C++ runtimes it holds.
 TEST(SharedLibrary, PlatformExportsOnlyItsOwnNames) {
-  const std::vector<PeExport> exports = pe_exports(PLUMB_PLATFORM_FILE);
+  const auto exports = plumb::test::PeFile(PLUMB_PLATFORM_FILE).exports();
   std::set<std::string> names;
-  for (const PeExport& e : exports) {
+  for (const auto& e : exports) {
     names.insert(e.name);
     const bool own = e.name.starts_with("plumb_") || e.name.starts_with("MI_") ||
                      e.name.starts_with("_ZN5plumb") || e.name.starts_with("_ZTVN5plumb") ||
