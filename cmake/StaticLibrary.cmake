@@ -32,7 +32,10 @@ if(WIN32 OR APPLE OR EMSCRIPTEN)
   add_library(plumb_static_objects STATIC ${plumb_objects_OBJECTS})
   set_target_properties(plumb_static_objects PROPERTIES OUTPUT_NAME plumb EXPORT_NAME static_objects)
   add_library(plumb_static INTERFACE)
-  target_link_libraries(plumb_static INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,plumb_static_objects>")
+  # (CMake's export does not rename a target inside $<LINK_LIBRARY>: the
+  # installed package names the archive by its imported name.)
+  target_link_libraries(plumb_static INTERFACE
+    "$<LINK_LIBRARY:WHOLE_ARCHIVE,$<BUILD_INTERFACE:plumb_static_objects>$<INSTALL_INTERFACE:plumb::static_objects>>")
   list(APPEND PLUMB_INSTALL_TARGETS plumb_static_objects)
 elseif(CMAKE_INTERPROCEDURAL_OPTIMIZATION OR "${CMAKE_CXX_FLAGS}" MATCHES "-flto")
   message(STATUS "plumb: LTO build; libplumb.a holds the objects unlinked, the binder at default priority")
