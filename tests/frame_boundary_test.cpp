@@ -392,6 +392,14 @@ TEST(SharedLibrary, DefinesOnlyTheTablesAndDescriptorsAsData) {
 // the descriptor as the client sees it (docs/binary-boundary.md): a GOT word,
 // never a word of a table or descriptor.
 TEST(SharedLibrary, NoDynamicRelocationNamesItsOwnTables) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLUMB_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(PLUMB_TEST_UNDER_ASAN)
+  GTEST_SKIP() << "AddressSanitizer's list of the library's globals names each by its address";
+#endif
   const plumb::test::ElfFile library(PLUMB_LIBRARY_FILE);
   ASSERT_TRUE(library.valid()) << PLUMB_LIBRARY_FILE;
   std::set<std::string> own;

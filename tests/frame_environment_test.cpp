@@ -143,6 +143,7 @@ TEST(FpEnvironmentDeathTest, TheCommonPathKeepsTheCallersUnmaskedExceptions) {
   const double zero[3] = {0, 0, 0};
   EXPECT_EXIT(
       {
+        std::signal(SIGFPE, SIG_DFL);  // a sanitizer's handler would turn the trap into an exit
         feenableexcept(FE_INVALID);
         double r[3];
         MI_LR3.Dir(zero, r);
@@ -400,6 +401,7 @@ TEST(FpEnvironmentDeathTest, TheSse41ProbeTrapsWhenUnderflowIsUnmasked) {
   if (!__builtin_cpu_supports("sse4.1")) GTEST_SKIP();
   EXPECT_EXIT(
       {
+        std::signal(SIGFPE, SIG_DFL);
         plumb::fp::write_register(0x1780);
         std::exit(plumb::fp::probe_sse41_fails() ? 1 : 0);
       },

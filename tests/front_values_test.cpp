@@ -33,8 +33,8 @@ const void* table_called_by() {
     return nullptr;
   }
 }
-TEST(FrontInterfaces, EachCallsTheTableOfItsName) {
-#define PLUMB_FRONT_NAMES_ITS_TABLE(iface, family, precision, n, text)                               \
+TEST(FrontValues, EveryInterfaceCallsTheTableOfItsName) {
+#define PLUMB_FRONT_NAMES_ITS_TABLE(iface, family, precision, n, text)                                \
   EXPECT_TRUE(table_called_by<plumb::iface>() == nullptr || table_called_by<plumb::iface>() == &MI_##iface) \
       << "plumb::" #iface " calls another table than MI_" #iface;
   PLUMB_TABLES(PLUMB_FRONT_NAMES_ITS_TABLE)
