@@ -28,6 +28,10 @@ target_compile_options(plumb_fp INTERFACE
   # On x86-64 every float and double operation in SSE registers, in its own
   # precision, never in the x87 unit's wider registers.
   $<$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},x86_64>:-mfpmath=sse>
+  # A square root is the IEEE instruction alone: with errno to set, the
+  # compilers call the C runtime's sqrt for a negative argument, and no C
+  # runtime function is in the library's arithmetic. (errno is all it changes.)
+  -fno-math-errno
   # Last: -fno-fast-math may reset the contraction mode.
   -ffp-contract=off
   -Wall -Wextra -Wshadow -Wconversion -Wdouble-promotion -Wno-sign-conversion
@@ -43,5 +47,17 @@ if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${PLUMB_BUILD_TYPE_UPPER}} ${CMAKE_SHAR
    MATCHES "-Ofast")
   # Only a later -O cancels -Ofast.
   list(APPEND PLUMB_FP_LINK_OPTIONS -O3)
+endif()
+# On Windows everything the project links takes the C++ runtime, libgcc and
+# winpthread into itself: the DLLs and programs need no mingw DLL beside them.
+if(MINGW)
+  list(APPEND PLUMB_FP_LINK_OPTIONS -static)
+endif()
+# emscripten catches C++ exceptions only when told to, compiling and linking;
+# its programs are one JavaScript file each (the WebAssembly inside) that
+# node runs to the end of main.
+if(EMSCRIPTEN)
+  target_compile_options(plumb_fp INTERFACE -fwasm-exceptions)
+  list(APPEND PLUMB_FP_LINK_OPTIONS -fwasm-exceptions -sSINGLE_FILE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
 endif()
 target_link_options(plumb_fp INTERFACE ${PLUMB_FP_LINK_OPTIONS})

@@ -44,7 +44,7 @@ int main(void) {
 
   char* text = MI_LR2.ToText(m);
   CHECK(text != NULL && strcmp(text, "(1, 2)") == 0);
-  free(text);
+  plumb_free(text); /* the platform allocated it */
 
   double p[4] = {1, 0, 0, 10}, q[4];
   MI_HLR3.FromCartesian(&p[1], q);

@@ -67,19 +67,19 @@ double NGeometry<E>::Sin(const E* a, size_t na, const E* b, size_t nb) noexcept 
   }
   if (largest == 0.0) return 0.0;
   int exponent = 0;
-  std::frexp(largest, &exponent);
+  split_exponent(largest, exponent);
   const int shift = 1 - exponent;
   double mm = 0.0;
   for (size_t i = 0; i < n; ++i) {
     for (size_t j = i + 1; j < n; ++j) {
-      const double m = std::ldexp(minor(i, j), shift);
+      const double m = scale_by_power_of_two(minor(i, j), shift);
       mm = mm + m * m;
     }
   }
   const double aa = sa.sum_of_squares();
   const double bb = sb.sum_of_squares();
   const double sin_scaled = std::sqrt(mm) / (std::sqrt(aa) * std::sqrt(bb));
-  return std::min(std::ldexp(sin_scaled, -shift), 1.0);
+  return std::min(scale_by_power_of_two(sin_scaled, -shift), 1.0);
 }
 
 // y <- ((x . y) / (y . y)) y. The quotient is formed from the scaled views:
@@ -103,7 +103,7 @@ void NGeometry<E>::Project(E* x, size_t nx, E* y, size_t ny) noexcept {
   if (q == 0.0) return fill(0.0);
   // Every component is computed from y as it was on entry before it is stored.
   for (size_t i = 0; i < ny; ++i) {
-    const double r_i = std::ldexp(q * sy[i], -sx.shift());
+    const double r_i = scale_by_power_of_two(q * sy[i], -sx.shift());
     y[i] = store<E>(r_i);
   }
 }

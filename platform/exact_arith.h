@@ -79,7 +79,7 @@ class ScaledView {
     zero_ = largest == 0.0;
     if (finite_ && !zero_) {
       int exponent = 0;
-      std::frexp(largest, &exponent);  // largest = f * 2^exponent, f in [0.5, 1)
+      split_exponent(largest, exponent);  // largest = f * 2^exponent, f in [0.5, 1)
       shift_ = 1 - exponent;
     }
   }
@@ -92,7 +92,7 @@ class ScaledView {
   // The scaled component is the true one times 2^shift().
   int shift() const noexcept { return shift_; }
   double operator[](std::size_t i) const noexcept {
-    return i < count_ ? std::ldexp(widen(data_[i]), shift_) : 0.0;
+    return i < count_ ? scale_by_power_of_two(widen(data_[i]), shift_) : 0.0;
   }
   // The sum of the squares of the scaled components: no cancellation, so the
   // plain sum is accurate; at least 1 for a finite nonzero view.

@@ -233,4 +233,13 @@ void plumb_report_raised(const void* named, const char* operation, const char* o
   abort_after("no operation but Print lets an exception pass, and Print only the writer's failures");
 }
 
+void plumb_report_raised_from(const void* named, const char* operation, const char* object, void (*rethrow)()) {
+  try {
+    rethrow();
+  } catch (...) {
+    plumb_report_raised(named, operation, object);
+  }
+  plumb_report_raised(named, operation, object);  // a rethrow that did not raise
+}
+
 }  // extern "C"

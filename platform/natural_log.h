@@ -5,12 +5,14 @@
 
 #include <cmath>
 
+#include "numeric.h"
+
 namespace plumb::platform {
 
 // Within two units in the last place of ln x for every positive x (subnormals
 // included). ln(+0) = -inf, ln(+inf) = +inf, NaN and negative x give NaN.
 //
-// Range reduction: x = m 2^e with m in [sqrt(1/2), sqrt(2)) (frexp, exact).
+// Range reduction: x = m 2^e with m in [sqrt(1/2), sqrt(2)) (split_exponent, exact).
 // Then ln m = 2 atanh(f) with f = (m - 1) / (m + 1), |f| < 0.1716, from the
 // series 2 (f + f^3/3 + f^5/5 + ...): the terms fall by f^2 < 0.0295 each,
 // so twelve of them reach below 2^-60 of the sum. e ln 2 is added as
@@ -24,7 +26,7 @@ inline double natural_log(double x) noexcept {
   constexpr double kLn2Hi = 6.93147180369123816490e-01;  // 0x3FE62E42FEE00000
   constexpr double kLn2Lo = 1.90821492927058770002e-10;  // 0x3DEA39EF35793C76
   int e = 0;
-  double m = std::frexp(x, &e);  // m in [0.5, 1)
+  double m = split_exponent(x, e);  // m in [0.5, 1)
   if (m < kSqrtHalf) {
     m = m + m;
     e = e - 1;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "natural_log.h"
 #include "services.h"
@@ -48,6 +51,26 @@ uint64_t Xoshiro256::Next64() {
 
 namespace {
 
+// The element next below x (x > -infinity, not a NaN), from its bits: one
+// step down in magnitude for a positive x, up for a negative one, and the
+// smallest negative subnormal for a zero of either sign.
+template <Element E>
+E next_below(E x) noexcept {
+  using Bits = std::conditional_t<std::is_same_v<E, float>, uint32_t, uint64_t>;
+  Bits b;
+  std::memcpy(&b, &x, sizeof b);
+  constexpr Bits kSign = Bits{1} << (8 * sizeof(Bits) - 1);
+  if ((b & ~kSign) == 0) {
+    b = kSign | 1;
+  } else if ((b & kSign) == 0) {
+    --b;
+  } else {
+    ++b;
+  }
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
+
 // A value of [min, max) from a unit draw u of [0, 1): min + (max - min) u in
 // double, rounded once to the element. Two guards keep it in the interval:
 // - a span beyond the double range (as from -DBL_MAX to DBL_MAX) is taken
@@ -69,7 +92,7 @@ E uniform_between(E min, E max, double u) noexcept {
     r = (lo * 0.5 + half_span * u) * 2.0;
   }
   const E stored = store<E>(r);
-  if (lo < hi && widen(stored) >= hi) return std::nextafter(max, min);
+  if (lo < hi && widen(stored) >= hi) return next_below(max);
   return stored;
 }
 
@@ -82,6 +105,29 @@ float Xoshiro256::UniformReal(float min, float max) {
 double Xoshiro256::UniformLongReal(double min, double max) {
   return uniform_between(min, max, unit_double(Next64()));
 }
+
+namespace {
+
+// The source of a C client's callback, made in its plumb_CRandom: its
+// uniform draws are the seeded source's, from the client's bits.
+class CRandom final : public RandomSource {
+ public:
+  explicit CRandom(plumb_CRandom* owner) noexcept : owner_(owner) {}
+  float UniformReal(float min, float max) override {
+    return uniform_between(min, max, widen(unit_float(Next64())));
+  }
+  double UniformLongReal(double min, double max) override {
+    return uniform_between(min, max, unit_double(Next64()));
+  }
+  uint64_t Next64() override { return owner_->next64(owner_->context); }
+
+ private:
+  plumb_CRandom* owner_;
+};
+
+static_assert(sizeof(CRandom) <= sizeof(plumb_CRandom::object) && alignof(CRandom) <= alignof(void*));
+
+}  // namespace
 
 namespace platform {
 
@@ -143,3 +189,8 @@ double RandomBody::NormalLongReal(plumb_RandomSource* rnd) noexcept {
 
 }  // namespace platform
 }  // namespace plumb
+
+extern "C" plumb_RandomSource* plumb_c_random(plumb_CRandom* source) {
+  if (source == nullptr) return nullptr;
+  return new (source->object) plumb::CRandom(source);
+}

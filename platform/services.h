@@ -43,8 +43,10 @@ void passing_writer_failures(const void* table, const char* operation, const cha
     throw;
   } catch (const Thread::Alerted&) {
     throw;
-  } catch (const abi::__forced_unwind&) {
+#if defined(__GLIBCXX__)
+  } catch (const abi::__forced_unwind&) {  // libstdc++'s unwinding of a cancelled thread
     throw;
+#endif
   } catch (...) {
     plumb_report_raised(table, operation, object);
   }

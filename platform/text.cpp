@@ -34,6 +34,9 @@
 #include <type_traits>
 
 #include "services.h"
+#if PLUMB_OWN_DECIMAL_TEXT
+#include "decimal.h"
+#endif
 
 namespace plumb::platform {
 
@@ -54,6 +57,14 @@ class Number {
     }
     char* const first = c_;
     char* const last = c_ + kNumberChars;
+#if PLUMB_OWN_DECIMAL_TEXT
+    // Where the C++ library has no floating-point std::to_chars: the same
+    // characters, from decimal.h. The buffer holds the longest form.
+    decimal::Style style = decimal::Style::kShortest;
+    if (fmt.style == PLUMB_FMT_FIXED) style = decimal::Style::kFixed;
+    if (fmt.style == PLUMB_FMT_SCIENTIFIC) style = decimal::Style::kScientific;
+    n_ = static_cast<size_t>(decimal::to_chars(first, last, x, style, fmt.precision) - first);
+#else
     std::to_chars_result r{};
     switch (fmt.style) {
       case PLUMB_FMT_FIXED:
@@ -69,6 +80,7 @@ class Number {
     // The buffer holds the longest form, so this is only a guard.
     if (r.ec != std::errc{}) r = std::to_chars(first, last, x);
     n_ = static_cast<size_t>(r.ptr - first);
+#endif
   }
 
   std::string_view text() const noexcept { return {c_, n_}; }
@@ -284,6 +296,14 @@ char* MxNText<E>::ToText(const E* m, size_t rows, size_t cols) noexcept {
     return nullptr;
   }
 }
+
+}  // namespace plumb::platform
+
+// ToText's strings come from this library's malloc, whose C runtime need not
+// be the caller's.
+extern "C" void plumb_free(void* text) { std::free(text); }
+
+namespace plumb::platform {
 
 template struct NText<float>;
 template struct NText<double>;

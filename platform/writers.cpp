@@ -2,6 +2,7 @@
 #include <ios>
 #include <new>
 #include <ostream>
+#include <string_view>
 
 #include "plumb/platform.h"
 
@@ -33,4 +34,32 @@ void TextWr::PutText(std::string_view text) {
   }
 }
 
+namespace {
+
+// The writer of a C client's callbacks, made in its plumb_CWriter. It never
+// raises: a refused piece marks the writer failed and the rest is dropped.
+class CWr final : public Wr {
+ public:
+  explicit CWr(plumb_CWriter* owner) noexcept : owner_(owner) {}
+  void PutText(std::string_view text) override {
+    if (owner_->failed != 0) return;
+    if (owner_->put_text == nullptr || owner_->put_text(owner_->context, text.data(), text.size()) != 0) {
+      owner_->failed = 1;
+    }
+  }
+
+ private:
+  plumb_CWriter* owner_;
+};
+
+static_assert(sizeof(CWr) <= sizeof(plumb_CWriter::object) && alignof(CWr) <= alignof(void*));
+
+}  // namespace
+
 }  // namespace plumb
+
+extern "C" plumb_Wr* plumb_c_writer(plumb_CWriter* writer) {
+  if (writer == nullptr) return nullptr;
+  writer->failed = 0;
+  return new (writer->object) plumb::CWr(writer);
+}

@@ -6,8 +6,12 @@
 // tests/CMakeLists.txt); the last test checks that the variable selects them.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <stdlib.h>
+#else
 #include <dlfcn.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -25,7 +29,11 @@
 #include "plumb/abi.h"
 #include "plumb/batch.h"
 #include "plumb/plumb.h"
+#if defined(_WIN32)
+#include "pe_file.h"
+#else
 #include "elf_file.h"
+#endif
 #include "support.h"
 
 namespace {
@@ -413,31 +421,51 @@ TEST(BatchFaultDeathTest, DefaultHookNamesTheModuleAndTheFirstFaultyElement) {
   const double p[3 * 4] = {1, 1, 2, 3, 2, 2, 2, 2, 0, 1, 1, 1};
   double r[3 * 3];
   EXPECT_DEATH(MI_HLR3Batch.ToCartesian(p, 3, r),
-               "fault in HLR3Batch.ToCartesian: points of weight zero in the batch(.|\n)*"
-               "fault in module HLR3Batch: code 0x23 \\(site 2, first element of a batch");
+               "fault in HLR3Batch.ToCartesian: points of weight zero in the batch.*\n"
+               "plumb: fault in module HLR3Batch: code 0x23 \\(site 2, first element of a batch");
 }
 
 // ---- the variants -------------------------------------------------------------
 
-// The variant a table word reaches, by the library's full symbol table
-// (the build tree's library is not stripped): the word is the variant's own
-// procedure plumb_<variant>_<interface>_<entry> (an indirect function the
-// loader resolved), a stub that jumps to it (lld makes one for an indirect
-// function whose address data holds, `jmp *slot(%rip)`, and gives it the
-// indirect function's name), or the entry point
-// plumb_entry_<interface>_<entry> of the constructor's choice, which jumps
-// through a constant array by the choice plumb_variant_choice. "" for a word
-// that is none of these.
+// The library's file and the base it is loaded at, to read which procedure
+// a table word is: an address within the library is the base plus the
+// address of a symbol of the file's full symbol table (the build tree's
+// library is not stripped).
+#if defined(_WIN32)
+using LibraryFile = plumb::test::PeFile;
+uintptr_t library_base(const void* address) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<const char*>(address), &module)) {
+    return 0;
+  }
+  return reinterpret_cast<uintptr_t>(module);
+}
+#else
+using LibraryFile = plumb::test::ElfFile;
+uintptr_t library_base(const void* address) {
+  Dl_info info;
+  if (dladdr(address, &info) == 0) return 0;
+  return reinterpret_cast<uintptr_t>(info.dli_fbase);
+}
+#endif
+
+// The variant a table word reaches: the word is the variant's own procedure
+// plumb_<variant>_<interface>_<entry> (an indirect function the loader
+// resolved), a stub that jumps to it (lld makes one for an indirect function
+// whose address data holds, `jmp *slot(%rip)`, and gives it the indirect
+// function's name), or the entry point plumb_entry_<interface>_<entry> of the
+// constructor's choice, which jumps through a constant array by the choice
+// plumb_variant_choice. "" for a word that is none of these.
 struct Reached {
   std::string variant;
   bool direct;  // the word is the variant's procedure itself
 };
 
 Reached reached(const void* word, const std::string& name) {
-  static const plumb::test::ElfFile library(PLUMB_LIBRARY_FILE);
-  Dl_info info;
-  if (word == nullptr || dladdr(word, &info) == 0) return {"", false};
-  const auto base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+  static const LibraryFile library(PLUMB_LIBRARY_FILE);
+  const uintptr_t base = word == nullptr ? 0 : library_base(word);
+  if (base == 0) return {"", false};
   const uint64_t offset = reinterpret_cast<uintptr_t>(word) - base;
   const char* const variants[] = {"baseline", "avx2", "avx512"};
   for (const char* v : variants) {
@@ -456,7 +484,9 @@ Reached reached(const void* word, const std::string& name) {
   if (library.address_of("plumb_entry_" + name) == offset) {
     const auto choice = library.address_of("plumb_variant_choice");
     if (!choice) return {"", false};
-    return {variants[*reinterpret_cast<const unsigned char*>(base + *choice)], false};
+    const unsigned index = *reinterpret_cast<const unsigned char*>(base + *choice);
+    if (index >= std::size(variants)) return {"", false};
+    return {variants[index], false};
   }
   return {"", false};
 }
@@ -491,18 +521,43 @@ TEST(BatchVariant, PrintTheVariantReached) {
   }
 }
 
-[[maybe_unused]] std::string variant_with(const std::string& setting) {
-  const std::string command = "PLUMB_PRINT_VARIANT=1 " + setting + " /proc/" + std::to_string(getpid()) +
-                              "/exe --gtest_filter=BatchVariant.PrintTheVariantReached 2>/dev/null";
+// The variant this test program reaches when run again with PLUMB_VARIANT
+// set to value (unset for null).
+std::string variant_with(const char* value) {
+  const std::string filter = " --gtest_filter=BatchVariant.PrintTheVariantReached";
+#if defined(_WIN32)
+  // The program started inherits this one's environment, set for it here
+  // and restored after (an empty value removes a variable).
+  const char* was = std::getenv("PLUMB_VARIANT");
+  const std::string saved = was == nullptr ? "" : was;
+  _putenv_s("PLUMB_VARIANT", value == nullptr ? "" : value);
+  _putenv_s("PLUMB_PRINT_VARIANT", "1");
+  char program[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+  // (cmd /c takes the outer quotes off.)
+  const std::string command = "\"\"" + std::string(program, length) + "\"" + filter + " 2>NUL\"";
+  FILE* f = _popen(command.c_str(), "r");
+  _putenv_s("PLUMB_PRINT_VARIANT", "");
+  _putenv_s("PLUMB_VARIANT", saved.c_str());
+#else
+  const std::string setting = value == nullptr ? "env -u PLUMB_VARIANT" : std::string("PLUMB_VARIANT=") + value;
+  const std::string command = "PLUMB_PRINT_VARIANT=1 " + setting + " /proc/" + std::to_string(getpid()) + "/exe" +
+                              filter + " 2>/dev/null";
   FILE* f = popen(command.c_str(), "r");
+#endif
   if (f == nullptr) return "";
   char line[256];
   std::string found;
   while (std::fgets(line, sizeof line, f) != nullptr) {
-    const std::string s = line;
-    if (s.rfind("variant=", 0) == 0) found = s.substr(8, s.size() - 9);
+    std::string s = line;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    if (s.rfind("variant=", 0) == 0) found = s.substr(8);
   }
+#if defined(_WIN32)
+  _pclose(f);
+#else
   pclose(f);
+#endif
   return found;
 }
 
@@ -544,13 +599,13 @@ TEST(BatchVariant, TheEnvironmentVariableSelectsEachVariantTheProcessorHas) {
   const std::vector<std::string> order = PLUMB_TEST_VARIANTS;
   if (order.size() == 1) GTEST_SKIP() << "one variant only on this processor architecture or in this build";
   const std::string widest = widest_variant();
-  EXPECT_EQ(variant_with("PLUMB_VARIANT=baseline"), "baseline");
-  EXPECT_EQ(variant_with("PLUMB_VARIANT=avx2"), widest == "baseline" ? "baseline" : "avx2");
-  EXPECT_EQ(variant_with("PLUMB_VARIANT=avx512"), widest);
+  EXPECT_EQ(variant_with("baseline"), "baseline");
+  EXPECT_EQ(variant_with("avx2"), widest == "baseline" ? "baseline" : "avx2");
+  EXPECT_EQ(variant_with("avx512"), widest);
   // Unset, or a name that is no variant: the widest the processor has.
-  EXPECT_EQ(variant_with("env -u PLUMB_VARIANT"), widest);
-  EXPECT_EQ(variant_with("PLUMB_VARIANT=fastest"), widest);
-  EXPECT_EQ(variant_with("PLUMB_VARIANT=avx2x"), widest);
+  EXPECT_EQ(variant_with(nullptr), widest);
+  EXPECT_EQ(variant_with("fastest"), widest);
+  EXPECT_EQ(variant_with("avx2x"), widest);
 }
 
 }  // namespace

@@ -141,9 +141,10 @@ class Battery {
     if (environment_ != nullptr && !environment_->unchanged()) ++environment_changes_;
   }
 
-  // The faults of the call: how many, and the first one's module and code.
+  // The faults of the call: how many (as 64 bits on every machine, 32-bit
+  // WebAssembly too), and the first one's module and code.
   void fold_faults(Fold& fold) {
-    const std::size_t count = faults_.count();
+    const uint64_t count = faults_.count();
     fold.bytes(&count, sizeof count);
     if (auto f = faults_.first()) {
       fold.bytes(f->module_name, std::strlen(f->module_name));

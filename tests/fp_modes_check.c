@@ -9,7 +9,14 @@
 #include "plumb/abi.h"
 
 #ifdef PLUMB_LIBRARY_FILE
+#ifdef _WIN32
+#include <windows.h>
+#define dlopen(file, mode) ((void*)LoadLibraryA(file))
+#define dlsym(library, name) ((void*)GetProcAddress((HMODULE)(library), name))
+#define dlerror() "LoadLibrary failed"
+#else
 #include <dlfcn.h>
+#endif
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,9 +1,14 @@
 // The exported boundary as clients see it: the dynamic symbol table, the
 // tables and descriptors, binding, read-only tables and the fault hook.
+#include <gtest/gtest.h>
+#if defined(_WIN32)
+#include <windows.h>
+#undef interface  // the COM headers' keyword; a plain name here
+#else
 #include <dlfcn.h>
 #include <elf.h>
-#include <gtest/gtest.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -15,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +28,11 @@
 #include "plumb/platform.h"
 #include "support.h"
 #include "prelude.h"
+#if defined(_WIN32)
+#include "pe_file.h"
+#else
 #include "elf_file.h"
+#endif
 
 namespace {
 
@@ -42,10 +52,17 @@ struct TableInfo {
 // linker may have made its own copy of a table or descriptor (a copy
 // relocation), which &MI_R3 then names; the words inside every table and
 // descriptor point into the library's own objects.
+#if defined(_WIN32)
+const void* library_object(const char* symbol) {
+  static HMODULE library = GetModuleHandleA(std::strrchr(PLUMB_LIBRARY_FILE, '/') + 1);
+  return library == nullptr ? nullptr : reinterpret_cast<const void*>(GetProcAddress(library, symbol));
+}
+#else
 const void* library_object(const char* symbol) {
   static void* library = dlopen(PLUMB_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
   return library == nullptr ? nullptr : dlsym(library, symbol);
 }
+#endif
 
 // Every table of the registry with the names of its entries.
 const std::vector<TableInfo>& tables() {
@@ -252,6 +269,18 @@ TEST(Tables, TheClientsViewHoldsTheLibrarysWords) {
   EXPECT_EQ(std::memcmp(&MI_HLR3, library_object("MI_HLR3"), sizeof MI_HLR3), 0);
 }
 
+#if defined(_WIN32)
+// The loader leaves the library's tables read-only: their pages are neither
+// writable nor copied on write.
+TEST(Tables, AreReadOnlyAfterLoading) {
+  for (const TableInfo& t : tables()) {
+    SCOPED_TRACE(t.interface);
+    MEMORY_BASIC_INFORMATION page{};
+    ASSERT_EQ(VirtualQuery(t.table, &page, sizeof page), sizeof page);
+    EXPECT_EQ(page.Protect, static_cast<DWORD>(PAGE_READONLY));
+  }
+}
+#else
 // The loader leaves the library's tables read-only: the kernel refuses to
 // store into them (read(2) into a table word fails with EFAULT, and so
 // nothing is written).
@@ -269,6 +298,7 @@ TEST(Tables, AreReadOnlyAfterLoading) {
     close(pipe_ends[1]);
   }
 }
+#endif
 
 // The tables hold their entries from the start; binding checks them against
 // the procedure lists and stops the program at a word that disagrees.
@@ -299,6 +329,42 @@ TEST(Registry, TablesComeInTheDocumentedOrder) {
   EXPECT_LT(at("HLR3Batch"), tables().size());
 }
 
+#if defined(_WIN32)
+// ---- the export tables of the DLLs --------------------------------------------
+
+TEST(SharedLibrary, ExportsOnlyTheTablesAndDescriptorsAsData) {
+  std::set<std::string> expected;
+  for (const TableInfo& t : tables()) expected.insert("MI_" + t.interface);
+#define PLUMB_MODULE_NAME(module, ...) expected.insert("MM_" #module);
+  PLUMB_MODULES(PLUMB_MODULE_NAME)
+#undef PLUMB_MODULE_NAME
+  std::set<std::string> names;
+  for (const auto& e : plumb::test::PeFile(PLUMB_LIBRARY_FILE).exports()) {
+    EXPECT_TRUE(expected.count(e.name)) << e.name;
+    EXPECT_TRUE(e.data) << e.name;
+    names.insert(e.name);
+  }
+  EXPECT_EQ(names, expected);
+}
+
+// The platform's DLL exports its C functions and tables and the C++ classes
+// of its headers, nothing of the C and C++ runtimes it holds.
+TEST(SharedLibrary, PlatformExportsOnlyItsOwnNames) {
+  const auto exports = plumb::test::PeFile(PLUMB_PLATFORM_FILE).exports();
+  std::set<std::string> names;
+  for (const auto& e : exports) {
+    names.insert(e.name);
+    const bool own = e.name.starts_with("plumb_") || e.name.starts_with("MI_") ||
+                     e.name.starts_with("_ZN5plumb") || e.name.starts_with("_ZTVN5plumb") ||
+                     e.name.starts_with("_ZTIN5plumb") || e.name.starts_with("_ZTSN5plumb");
+    EXPECT_TRUE(own) << e.name;
+  }
+  for (const char* name :
+       {"plumb_set_fault_hook", "plumb_fault_scope_begin", "plumb_report_check", "MI_RN", "MI_GaussRandom"}) {
+    EXPECT_TRUE(names.count(name)) << name;
+  }
+}
+#else
 // ---- the dynamic symbol table of libplumb.so --------------------------------
 
 TEST(SharedLibrary, DefinesOnlyTheTablesAndDescriptorsAsData) {
@@ -356,6 +422,7 @@ TEST(SharedLibrary, NoDynamicRelocationNamesItsOwnTables) {
   }
   EXPECT_GT(relocations, 0);
 }
+#endif
 
 // ---- faults -------------------------------------------------------------------
 

@@ -415,7 +415,13 @@ TEST(FpEnvironmentDeathTest, TheSse41ProbeTrapsWhenUnderflowIsUnmasked) {
         plumb::fp::write_register(0x1780);
         std::exit(plumb::fp::probe_sse41_fails() ? 1 : 0);
       },
+#if defined(_WIN32)
+      // Windows ends the process with the exception's status
+      // (STATUS_FLOAT_..., an error status 0xC...).
+      [](int status) { return (static_cast<unsigned>(status) >> 30) == 3; }, "");
+#else
       testing::KilledBySignal(SIGFPE), "");
+#endif
 }
 #elif defined(__aarch64__)
 constexpr ProbeCase kProbeCases[] = {

@@ -23,17 +23,16 @@ namespace {
 using namespace plumb::test::prelude;
 
 // Every table of the registry has the front interface of its name, and an
-// interface that calls a table calls that one.
+// interface that calls a table calls that one (at run time: the front reaches
+// every table at run time, plumb/tables.h).
 template <class Interface>
-constexpr const void* table_called_by() {
-  if constexpr (requires { &Interface::Table; }) {
-    return &Interface::Table;
+const void* table_called_by() {
+  if constexpr (requires { Interface::Table(); }) {
+    return &Interface::Table();
   } else {
     return nullptr;
   }
 }
-// (A run-time check: under AddressSanitizer g++ does not fold the address of
-// an exported table in a constant expression.)
 TEST(FrontValues, EveryInterfaceCallsTheTableOfItsName) {
 #define PLUMB_FRONT_NAMES_ITS_TABLE(iface, family, precision, n, text)                                \
   EXPECT_TRUE(table_called_by<plumb::iface>() == nullptr || table_called_by<plumb::iface>() == &MI_##iface) \

@@ -27,19 +27,19 @@ constexpr uint64_t kHalf = 3ull << 61;
 // Gives `misses` pairs outside the unit disc, then (0.5, 0.5) for ever.
 class Scripted : public plumb::RandomSource {
  public:
-  explicit Scripted(long misses) : misses_(misses) {}
+  explicit Scripted(int64_t misses) : misses_(misses) {}
   float UniformReal(float, float) override { return 0; }
   double UniformLongReal(double, double) override { return 0; }
   uint64_t Next64() override { return calls_++ < 2 * misses_ ? 0 : kHalf; }
-  long calls() const { return calls_; }
+  int64_t calls() const { return calls_; }
 
  private:
-  long misses_;
-  long calls_ = 0;
+  int64_t misses_;
+  int64_t calls_ = 0;
 };
 
 TEST(NormalDraws, GiveUpAfter64MissedPairsWithAReportAndNaN) {
-  Scripted stuck(1L << 40);
+  Scripted stuck(int64_t{1} << 40);
   plumb::FaultScope faults;
   double r[3] = {1, 2, 3};
   MI_LR3.NRandom(&stuck, 10.0, 2.0, r);
@@ -75,7 +75,7 @@ TEST(NormalDraws, A64thPairInsideTheDiscIsStillTaken) {
 TEST(NormalDrawsDeathTest, ASourceThatNeverHitsTheDiscIsAFaultOfGaussRandom) {
   EXPECT_DEATH(
       {
-        Scripted stuck(1L << 40);
+        Scripted stuck(int64_t{1} << 40);
         double r[2];
         MI_LR2.NRandom(&stuck, 0.0, 1.0, r);
       },

@@ -157,7 +157,7 @@ TYPED_TEST(Quaternions, SlerpEndsAndMiddle) {
 TYPED_TEST(Quaternions, EveryCheckReportsItsCodeAndWritesNothing) {
   using I = TypeParam;
   using E = typename I::ElemT;
-  const auto& T = I::Table;
+  const auto& T = I::Table();
   const E zero[4] = {0, -0.0f, 0, 0};
   const E one[4] = {1, 0, 0, 0};
   const E zero_axis[3] = {0, 0, -0.0f};

@@ -11,6 +11,17 @@
 
 #include "plumb/abi.h"
 
+#if !defined(__cpp_lib_bit_cast)
+// A C++ library without std::bit_cast (emscripten 3.1's libc++): the
+// compiler's built-in, for the tests.
+namespace std {
+template <class To, class From>
+constexpr To bit_cast(const From& x) noexcept {
+  return __builtin_bit_cast(To, x);
+}
+}  // namespace std
+#endif
+
 namespace plumb::test {
 
 inline uint32_t bits(float x) { return std::bit_cast<uint32_t>(x); }

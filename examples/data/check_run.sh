@@ -25,11 +25,14 @@ done
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 bad() { echo "check_run: $*"; echo "--- stdout:"; cat "$out"; echo "--- stderr:"; cat "$err"; exit 1; }
+# A Windows program ends its lines of text with CR LF.
+unix_lines() { for f in "$@"; do tr -d '\r' <"$f" >"$f.lf" && mv "$f.lf" "$f"; done; }
 
 case $mode in
   svg)
     rm -f "$file"
     "$@" >"$out" 2>"$err"; status=$?
+    unix_lines "$out" "$err"
     [ $status -eq 0 ] || bad "exit status $status"
     grep -Eq "$pattern" "$out" || bad "standard output does not match: $pattern"
     [ -s "$err" ] && bad "unexpected standard error"
@@ -51,6 +54,7 @@ case $mode in
     ;;
   error)
     "$@" >"$out" 2>"$err"; status=$?
+    unix_lines "$out" "$err"
     [ $status -ge 1 ] && [ $status -lt 128 ] || bad "exit status $status, not a failure of its own"
     [ -s "$out" ] && bad "unexpected standard output"
     [ "$(wc -l <"$err")" -eq 1 ] || bad "standard error is not one line"

@@ -22,6 +22,36 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* ---- Linkage. ---------------------------------------------------------------
+ * PLUMB_EXPORTED marks the tables and descriptors of libplumb, PLUMB_PLATFORM_API
+ * the functions, tables and classes of libplumb_platform. On Windows a client
+ * imports them from the DLLs (__declspec(dllimport)); a client that links the
+ * static libraries instead defines PLUMB_STATIC before it includes a plumb
+ * header (the CMake target plumb::plumb_static defines it for its clients).
+ * Elsewhere they are the default visibility. */
+#if defined(_WIN32) || defined(__CYGWIN__)
+#if defined(PLUMB_BUILDING_LIBRARY) || defined(PLUMB_STATIC)
+#define PLUMB_EXPORTED /* the DLL exports the names of its export list */
+#else
+#define PLUMB_EXPORTED __declspec(dllimport)
+#endif
+#if defined(PLUMB_BUILDING_PLATFORM)
+#define PLUMB_PLATFORM_API __declspec(dllexport)
+#elif defined(PLUMB_BUILDING_LIBRARY) || defined(PLUMB_STATIC)
+/* The library's objects go into its DLL and into libplumb.a alike: they
+ * reach the platform by the linker's import of a name, DLL or not. */
+#define PLUMB_PLATFORM_API
+#else
+#define PLUMB_PLATFORM_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define PLUMB_EXPORTED __attribute__((visibility("default")))
+#define PLUMB_PLATFORM_API __attribute__((visibility("default")))
+#else
+#define PLUMB_EXPORTED
+#define PLUMB_PLATFORM_API
+#endif
+
 #ifdef __cplusplus
 namespace plumb {
 class Wr;
@@ -43,7 +73,47 @@ typedef struct plumb_LongRealFmt { uint8_t style; uint8_t precision; } plumb_Lon
 /* How matrix Print lines up its columns. */
 enum { PLUMB_ALIGN_RIGHT = 0, PLUMB_ALIGN_LEFT = 1, PLUMB_ALIGN_POINT = 2, PLUMB_ALIGN_NONE = 3 };
 
-/* Text results are NUL-terminated strings from malloc; the caller frees them. */
+/* Text results (ToText) are NUL-terminated strings the platform allocates,
+ * or null when no memory is left; the caller frees them with plumb_free, which
+ * takes null too. (On ELF systems, where every part of a program shares one C
+ * library, free() does the same.) */
+PLUMB_PLATFORM_API void plumb_free(void* text);
+
+/* ---- Writers and random sources from plain C callbacks. ---------------------
+ * Print writes to a plumb_Wr, and URandom, NRandom and the random interfaces
+ * draw from a plumb_RandomSource: objects of the platform's C++ classes
+ * (plumb/text.h, plumb/random.h). A client that is not C++, or whose C++
+ * runtime is not the platform's, makes them from callbacks instead, in
+ * storage of its own that must stay where it is while the object is used;
+ * nothing is allocated and nothing needs freeing. */
+
+/* A writer: put_text takes each piece of text (not NUL-terminated) and
+ * returns 0 when it took it. A nonzero return makes the writer failed: the
+ * runtime sets `failed` and drops the rest of that Print, which returns as
+ * usual (no exception ever reaches the caller). */
+typedef struct plumb_CWriter {
+  int (*put_text)(void* context, const char* text, size_t length);
+  void* context;
+  int failed;       /* the runtime's: set when put_text refused a piece */
+  void* object[2];  /* the runtime's: the writer object */
+} plumb_CWriter;
+
+/* Makes the writer object of *writer (put_text and context set, failed
+ * cleared) and returns it, to pass to Print. */
+PLUMB_PLATFORM_API plumb_Wr* plumb_c_writer(plumb_CWriter* writer);
+
+/* A random source: next64 returns 64 fresh random bits. Its uniform draws
+ * of [min, max) are those of the platform's seeded source (docs/services.md),
+ * made from next64. next64 must not raise or leave by longjmp. */
+typedef struct plumb_CRandom {
+  uint64_t (*next64)(void* context);
+  void* context;
+  void* object[2];  /* the runtime's: the source object */
+} plumb_CRandom;
+
+/* Makes the source object of *source (next64 and context set) and returns
+ * it, to pass to URandom, NRandom and the random interfaces. */
+PLUMB_PLATFORM_API plumb_RandomSource* plumb_c_random(plumb_CRandom* source);
 
 /* Outside services, in the platform library. A vector view is (address of
  * component 0, count); a matrix view is (address of [0][0], rows, columns). */
@@ -146,11 +216,6 @@ PLUMB_SERVICE_TABLE_TYPES(PLUMB_TABLE_STRUCT)
 #ifndef PLUMB_TABLE_CONST
 #define PLUMB_TABLE_CONST const
 #endif
-#if defined(__GNUC__)
-#define PLUMB_EXPORTED __attribute__((visibility("default")))
-#else
-#define PLUMB_EXPORTED
-#endif
 
 #ifndef PLUMB_PLATFORM_BUILD
 /* The type of an interface table of the registry. */
@@ -213,7 +278,7 @@ enum { PLUMB_FAULT_ASSERTION = 0, PLUMB_FAULT_INDEX_RANGE = 1, PLUMB_FAULT_BATCH
 typedef void (*plumb_fault_hook)(const void* module_descriptor, int fault_code);
 
 /* Installs a hook (null restores the default) and returns the previous one. */
-plumb_fault_hook plumb_set_fault_hook(plumb_fault_hook hook);
+PLUMB_PLATFORM_API plumb_fault_hook plumb_set_fault_hook(plumb_fault_hook hook);
 
 #ifdef __cplusplus
 }

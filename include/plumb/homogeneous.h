@@ -77,9 +77,10 @@ static_assert(sizeof(Sign) == sizeof(int) && std::is_trivially_copyable_v<Sign>)
 // What the plane (D = 2) and space (D = 3) share: the point, the hyperplane
 // (a line of the plane, a plane of space), the projective map, and the
 // operations of the same meaning in both tables.
-template <class E, int D, const auto& TableOfTheInterface>
+template <class E, int D, class TableOf>
 struct HomogeneousInterface : front_detail::Calls {
-  static constexpr const auto& Table = TableOfTheInterface;
+  // The interface table, reached at run time (plumb/tables.h).
+  static const auto& Table() noexcept { return TableOf::get(); }
   using ElemT = E;
   using Sign = plumb::Sign;
   using CartesianT = Vector<E, D>;  // R2::T, LR2::T, R3::T or LR3::T
@@ -128,29 +129,29 @@ struct HomogeneousInterface : front_detail::Calls {
   };
 
   static Point FromCartesian(const CartesianT& c) noexcept {
-    return make([&](Point& r) { Table.FromCartesian(at(c), at(r)); });
+    return make([&](Point& r) { Table().FromCartesian(at(c), at(r)); });
   }
   // The weight must be nonzero.
   static CartesianT ToCartesian(const Point& p) {
-    return make_checked([&](CartesianT& r) { Table.ToCartesian(at(p), at(r)); });
+    return make_checked([&](CartesianT& r) { Table().ToCartesian(at(p), at(r)); });
   }
   // Nothing for a point at infinity (see the top of this header).
   static std::optional<CartesianT> TryToCartesian(const Point& p) noexcept {
-    return make_unless_fault([&](CartesianT& r) { Table.ToCartesian(at(p), at(r)); });
+    return make_unless_fault([&](CartesianT& r) { Table().ToCartesian(at(p), at(r)); });
   }
-  static Sign Side(const Point& p, const Hyperplane& f) noexcept { return Sign{Table.Side(at(p), at(f))}; }
+  static Sign Side(const Point& p, const Hyperplane& f) noexcept { return Sign{Table().Side(at(p), at(f))}; }
   static CartesianT Dir(const Point& frm, const Point& tto) noexcept {
-    return make([&](CartesianT& r) { Table.Dir(at(frm), at(tto), at(r)); });
+    return make([&](CartesianT& r) { Table().Dir(at(frm), at(tto), at(r)); });
   }
   static CartesianT Normal(const Hyperplane& f) noexcept {
-    return make([&](CartesianT& r) { Table.Normal(at(f), at(r)); });
+    return make([&](CartesianT& r) { Table().Normal(at(f), at(r)); });
   }
   static Point MapPoint(const Point& p, const PMap& m) noexcept {
-    return make([&](Point& r) { Table.MapPoint(at(p), at(m), at(r)); });
+    return make([&](Point& r) { Table().MapPoint(at(p), at(m), at(r)); });
   }
   // m first, then n.
   static PMap CompMap(const PMap& m, const PMap& n) noexcept {
-    return make([&](PMap& r) { Table.CompMap(at(m), at(n), at(r)); });
+    return make([&](PMap& r) { Table().CompMap(at(m), at(n), at(r)); });
   }
 
   static_assert(std::is_standard_layout_v<Point> && std::is_trivially_copyable_v<Point>);
@@ -162,8 +163,8 @@ struct HomogeneousInterface : front_detail::Calls {
 
 // The plane: HR2 (single), HLR2 (double).
 template <class E>
-struct PlanarInterface : HomogeneousInterface<E, 2, table_of<H2Table<E>, 2>()> {
-  using Base = HomogeneousInterface<E, 2, table_of<H2Table<E>, 2>()>;
+struct PlanarInterface : HomogeneousInterface<E, 2, TableAt<H2Table<E>, 2>> {
+  using Base = HomogeneousInterface<E, 2, TableAt<H2Table<E>, 2>>;
   using Base::at;
   using Base::make;
   using Base::Table;
@@ -173,23 +174,23 @@ struct PlanarInterface : HomogeneousInterface<E, 2, table_of<H2Table<E>, 2>()> {
 
   // Positive for three points of positive weight turning counter-clockwise.
   static Sign Orient(const Point& p, const Point& q, const Point& r) noexcept {
-    return Sign{Table.Orient(at(p), at(q), at(r))};
+    return Sign{Table().Orient(at(p), at(q), at(r))};
   }
   static Line Join(const Point& p, const Point& q) noexcept {
-    return make([&](Line& r) { Table.Join(at(p), at(q), at(r)); });
+    return make([&](Line& r) { Table().Join(at(p), at(q), at(r)); });
   }
   static Point Meet(const Line& K, const Line& L) noexcept {
-    return make([&](Point& r) { Table.Meet(at(K), at(L), at(r)); });
+    return make([&](Point& r) { Table().Meet(at(K), at(L), at(r)); });
   }
   static Line MapLine(const Line& L, const PMap& m) noexcept {
-    return make([&](Line& r) { Table.MapLine(at(L), at(m), at(r)); });
+    return make([&](Line& r) { Table().MapLine(at(L), at(m), at(r)); });
   }
 };
 
 // Space: HR3 (single), HLR3 (double).
 template <class E>
-struct SpatialInterface : HomogeneousInterface<E, 3, table_of<H3Table<E>, 3>()> {
-  using Base = HomogeneousInterface<E, 3, table_of<H3Table<E>, 3>()>;
+struct SpatialInterface : HomogeneousInterface<E, 3, TableAt<H3Table<E>, 3>> {
+  using Base = HomogeneousInterface<E, 3, TableAt<H3Table<E>, 3>>;
   using Base::at;
   using Base::make;
   using Base::make_checked;
@@ -211,41 +212,41 @@ struct SpatialInterface : HomogeneousInterface<E, 3, table_of<H3Table<E>, 3>()> 
   // Positive for four points of positive weight whose edges from p to q, r
   // and s form a right-handed triple.
   static Sign Orient(const Point& p, const Point& q, const Point& r, const Point& s) noexcept {
-    return Sign{Table.Orient(at(p), at(q), at(r), at(s))};
+    return Sign{Table().Orient(at(p), at(q), at(r), at(s))};
   }
   static Line LineFromTwoPoints(const Point& p, const Point& q) noexcept {
-    return make([&](Line& r) { Table.LineFromTwoPoints(at(p), at(q), at(r)); });
+    return make([&](Line& r) { Table().LineFromTwoPoints(at(p), at(q), at(r)); });
   }
   static Plane PlaneFromThreePoints(const Point& p, const Point& q, const Point& r) noexcept {
-    return make([&](Plane& res) { Table.PlaneFromThreePoints(at(p), at(q), at(r), at(res)); });
+    return make([&](Plane& res) { Table().PlaneFromThreePoints(at(p), at(q), at(r), at(res)); });
   }
   static Plane PlaneFromLineAndPoint(const Line& n, const Point& r) noexcept {
-    return make([&](Plane& res) { Table.PlaneFromLineAndPoint(at(n), at(r), at(res)); });
+    return make([&](Plane& res) { Table().PlaneFromLineAndPoint(at(n), at(r), at(res)); });
   }
   // The same line coordinates as LineFromTwoPoints, up to a factor that may
   // be negative.
   static Line LineFromTwoPlanes(const Plane& P, const Plane& Q) noexcept {
-    return make([&](Line& res) { Table.LineFromTwoPlanes(at(P), at(Q), at(res)); });
+    return make([&](Line& res) { Table().LineFromTwoPlanes(at(P), at(Q), at(res)); });
   }
   static Point PointFromThreePlanes(const Plane& P, const Plane& Q, const Plane& R) noexcept {
-    return make([&](Point& res) { Table.PointFromThreePlanes(at(P), at(Q), at(R), at(res)); });
+    return make([&](Point& res) { Table().PointFromThreePlanes(at(P), at(Q), at(R), at(res)); });
   }
   static Point PointFromLineAndPlane(const Line& n, const Plane& R) noexcept {
-    return make([&](Point& res) { Table.PointFromLineAndPlane(at(n), at(R), at(res)); });
+    return make([&](Point& res) { Table().PointFromLineAndPlane(at(n), at(R), at(res)); });
   }
-  static double Dist(const Point& a, const Point& b) noexcept { return Table.Dist(at(a), at(b)); }
-  static double DistSqr(const Point& a, const Point& b) noexcept { return Table.DistSqr(at(a), at(b)); }
+  static double Dist(const Point& a, const Point& b) noexcept { return Table().Dist(at(a), at(b)); }
+  static double DistSqr(const Point& a, const Point& b) noexcept { return Table().DistSqr(at(a), at(b)); }
   static Point InvMapPoint(const Point& p, const PMap& m) noexcept {
-    return make([&](Point& r) { Table.InvMapPoint(at(p), at(m), at(r)); });
+    return make([&](Point& r) { Table().InvMapPoint(at(p), at(m), at(r)); });
   }
   static Plane MapPlane(const Plane& P, const PMap& m) noexcept {
-    return make([&](Plane& r) { Table.MapPlane(at(P), at(m), at(r)); });
+    return make([&](Plane& r) { Table().MapPlane(at(P), at(m), at(r)); });
   }
   static Plane InvMapPlane(const Plane& P, const PMap& m) noexcept {
-    return make([&](Plane& r) { Table.InvMapPlane(at(P), at(m), at(r)); });
+    return make([&](Plane& r) { Table().InvMapPlane(at(P), at(m), at(r)); });
   }
   static PMap InvMap(const PMap& m) noexcept {
-    return make([&](PMap& r) { Table.InvMap(at(m), at(r)); });
+    return make([&](PMap& r) { Table().InvMap(at(m), at(r)); });
   }
   // The view from obs towards foc with upp marking up. Preconditions, in the
   // order they are tested: foc has a positive weight; obs and upp have
@@ -254,11 +255,11 @@ struct SpatialInterface : HomogeneousInterface<E, 3, table_of<H3Table<E>, 3>()> 
   // The image of a point has its first coordinate to the right, the second
   // up and the third towards the observer, which maps to infinity.
   static PMap PerspMap(const Point& obs, const Point& foc, const Point& upp) {
-    return make_checked([&](PMap& r) { Table.PerspMap(at(obs), at(foc), at(upp), at(r)); });
+    return make_checked([&](PMap& r) { Table().PerspMap(at(obs), at(foc), at(upp), at(r)); });
   }
   // Nothing when a precondition fails (see the top of this header).
   static std::optional<PMap> TryPerspMap(const Point& obs, const Point& foc, const Point& upp) noexcept {
-    return make_unless_fault([&](PMap& r) { Table.PerspMap(at(obs), at(foc), at(upp), at(r)); });
+    return make_unless_fault([&](PMap& r) { Table().PerspMap(at(obs), at(foc), at(upp), at(r)); });
   }
 };
 

@@ -45,7 +45,7 @@ struct MatrixInterface : MatrixRep<E, N>, front_detail::Calls {
   using RealT = Matrix<float, N>;
   using LongRealT = Matrix<double, N>;
   using Index = plumb::Index<N>;
-  static constexpr const MatrixTable<E>& Table = front_detail::matrix_table<E, N>();
+  static const MatrixTable<E>& Table() noexcept { return front_detail::matrix_table<E, N>(); }
 
   // Order 6 fills ten of the sixteen entries of its table.
   static constexpr bool kComplete = N != 6;
@@ -53,29 +53,29 @@ struct MatrixInterface : MatrixRep<E, N>, front_detail::Calls {
   static T Null() noexcept
     requires kComplete
   {
-    return make([](T& r) { Table.Null(at(r)); });
+    return make([](T& r) { Table().Null(at(r)); });
   }
   static T Identity() noexcept
     requires kComplete
   {
-    return make([](T& r) { Table.Identity(at(r)); });
+    return make([](T& r) { Table().Identity(at(r)); });
   }
 
-  static double Get(const T& m, Index i, Index j) noexcept { return Table.Get(at(m), i, j); }
-  static void Set(T& a, Index i, Index j, double x) noexcept { Table.Set(at(a), i, j, x); }
+  static double Get(const T& m, Index i, Index j) noexcept { return Table().Get(at(m), i, j); }
+  static void Set(T& a, Index i, Index j, double x) noexcept { Table().Set(at(a), i, j, x); }
 
   // The row vector a times m.
   static RowT MapRow(const RowT& a, const T& m) noexcept {
-    return make([&](RowT& r) { Table.MapRow(at(a), at(m), at(r)); });
+    return make([&](RowT& r) { Table().MapRow(at(a), at(m), at(r)); });
   }
   // m times the column vector a.
   static RowT MapCol(const T& m, const RowT& a) noexcept {
-    return make([&](RowT& r) { Table.MapCol(at(m), at(a), at(r)); });
+    return make([&](RowT& r) { Table().MapCol(at(m), at(a), at(r)); });
   }
   // m * n: for row vectors, m applies first.
-  static T Mul(const T& m, const T& n) noexcept { return make([&](T& r) { Table.Mul(at(m), at(n), at(r)); }); }
+  static T Mul(const T& m, const T& n) noexcept { return make([&](T& r) { Table().Mul(at(m), at(n), at(r)); }); }
 
-  static double Det(const T& m) noexcept { return Table.Det(at(m)); }
+  static double Det(const T& m) noexcept { return Table().Det(at(m)); }
 
   // Order 6 has no inverse and no adjugate: its table's entries only report a
   // fault, and here the names do not compile; RNxN::Inv and LRNxN::Inv
@@ -85,35 +85,35 @@ struct MatrixInterface : MatrixRep<E, N>, front_detail::Calls {
                   "R6x6 and LR6x6 have no Inv (their table entry only reports a fault): use plumb::RNxN::Inv "
                   "or plumb::LRNxN::Inv, and ::Solve for a system (plumb/solve.h), elimination with partial "
                   "pivoting of any order");
-    return make([&](T& r) { Table.Inv(at(m), at(r)); });
+    return make([&](T& r) { Table().Inv(at(m), at(r)); });
   }
   static T Adj(const T& m) noexcept {
     static_assert(kComplete,
                   "R6x6 and LR6x6 have no Adj (their table entry only reports a fault): use plumb::RNxN::Inv "
                   "or plumb::LRNxN::Inv, and ::Solve for a system (plumb/solve.h), elimination with partial "
                   "pivoting of any order");
-    return make([&](T& r) { Table.Adj(at(m), at(r)); });
+    return make([&](T& r) { Table().Adj(at(m), at(r)); });
   }
 
   static RealT ToReal(const T& m) noexcept
     requires kComplete
   {
-    return make([&](RealT& r) { Table.ToReal(at(m), at(r)); });
+    return make([&](RealT& r) { Table().ToReal(at(m), at(r)); });
   }
   static LongRealT ToLongReal(const T& m) noexcept
     requires kComplete
   {
-    return make([&](LongRealT& r) { Table.ToLongReal(at(m), at(r)); });
+    return make([&](LongRealT& r) { Table().ToLongReal(at(m), at(r)); });
   }
   static T FromReal(const RealT& c) noexcept
     requires kComplete
   {
-    return make([&](T& r) { Table.FromReal(at(c), at(r)); });
+    return make([&](T& r) { Table().FromReal(at(c), at(r)); });
   }
   static T FromLongReal(const LongRealT& c) noexcept
     requires kComplete
   {
-    return make([&](T& r) { Table.FromLongReal(at(c), at(r)); });
+    return make([&](T& r) { Table().FromLongReal(at(c), at(r)); });
   }
 
   // Writes m to wr, by default one row a line with the columns lined up; the
@@ -126,7 +126,7 @@ struct MatrixInterface : MatrixRep<E, N>, front_detail::Calls {
                     const char* isep = text_defaults::kMatrixInnerSep,
                     const char* irp = text_defaults::kMatrixInnerRight, Fmt<E> fmt = text_defaults::kFmt<E>,
                     uint8_t align = text_defaults::kMatrixAlign) {
-    Table.Print(&wr, at(m), olp, osep, orp, ilp, isep, irp, fmt, align);
+    Table().Print(&wr, at(m), olp, osep, orp, ilp, isep, irp, fmt, align);
   }
   static void Print(Wr& wr, const T& m, Fmt<E> fmt, uint8_t align = text_defaults::kMatrixAlign) {
     Print(wr, m, text_defaults::kMatrixOuterLeft, text_defaults::kMatrixOuterSep, text_defaults::kMatrixOuterRight,
@@ -134,7 +134,7 @@ struct MatrixInterface : MatrixRep<E, N>, front_detail::Calls {
           align);
   }
 
-  static std::string ToText(const T& m) { return front_detail::take_text(Table.ToText(at(m))); }
+  static std::string ToText(const T& m) { return front_detail::take_text(Table().ToText(at(m))); }
 };
 
 // Each interface is a type of its own, so that compilers and test names say
@@ -194,18 +194,18 @@ std::ostream& operator<<(std::ostream& out, const Matrix<E, N>& m) {
 template <class E>
 struct Matrix2x2ExtrasInterface : front_detail::Calls {
   using T = Matrix<E, 2>;
-  static constexpr const auto& Table = table_of<Matrix2x2ExtrasTable<E>, 2>();
+  static const auto& Table() noexcept { return table_of<Matrix2x2ExtrasTable<E>, 2>(); }
   static T Rotation(double angle, double scale = 1.0) noexcept {
-    return make([&](T& r) { Table.Rotation(angle, scale, at(r)); });
+    return make([&](T& r) { Table().Rotation(angle, scale, at(r)); });
   }
 };
 
 template <class E>
 struct Matrix3x3ExtrasInterface : front_detail::Calls {
   using T = Matrix<E, 3>;
-  static constexpr const auto& Table = table_of<Matrix3x3ExtrasTable<E>, 3>();
+  static const auto& Table() noexcept { return table_of<Matrix3x3ExtrasTable<E>, 3>(); }
   static T Rotation(double angle, const Vector<E, 3>& axis, double scale = 1.0) noexcept {
-    return make([&](T& r) { Table.Rotation(angle, at(axis), scale, at(r)); });
+    return make([&](T& r) { Table().Rotation(angle, at(axis), scale, at(r)); });
   }
 };
 
@@ -213,7 +213,7 @@ struct Matrix3x3ExtrasInterface : front_detail::Calls {
 template <class E>
 struct Matrix4x4ExtrasInterface {
   using T = Matrix<E, 4>;
-  static constexpr const auto& Table = by_precision<E>(MI_R4x4Extras, MI_LR4x4Extras);
+  static const auto& Table() noexcept { return by_precision<E>(MI_R4x4Extras, MI_LR4x4Extras); }
 };
 
 using R2x2Extras = Matrix2x2ExtrasInterface<float>;

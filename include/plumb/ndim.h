@@ -11,16 +11,16 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
-extern const plumb_NTable_f MI_RN;
-extern const plumb_NTable_d MI_LRN;
-extern const plumb_MxNTable_f MI_RMxN;
-extern const plumb_MxNTable_d MI_LRMxN;
+extern PLUMB_PLATFORM_API const plumb_NTable_f MI_RN;
+extern PLUMB_PLATFORM_API const plumb_NTable_d MI_LRN;
+extern PLUMB_PLATFORM_API const plumb_MxNTable_f MI_RMxN;
+extern PLUMB_PLATFORM_API const plumb_MxNTable_d MI_LRMxN;
 /* Inverse and linear solve of any order; statuses in plumb/solve.h. */
-extern const plumb_NxNTable_f MI_RNxN;
-extern const plumb_NxNTable_d MI_LRNxN;
+extern PLUMB_PLATFORM_API const plumb_NxNTable_f MI_RNxN;
+extern PLUMB_PLATFORM_API const plumb_NxNTable_d MI_LRNxN;
 /* The solve with an estimate of the condition; statuses in plumb/solve.h. */
-extern const plumb_NxNCondTable_f MI_RNxNCond;
-extern const plumb_NxNCondTable_d MI_LRNxNCond;
+extern PLUMB_PLATFORM_API const plumb_NxNCondTable_f MI_RNxNCond;
+extern PLUMB_PLATFORM_API const plumb_NxNCondTable_d MI_LRNxNCond;
 #ifdef __cplusplus
 }
 #endif

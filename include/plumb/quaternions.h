@@ -83,85 +83,85 @@ struct QuaternionInterface : front_detail::Calls {
   using VectorT = Vector<E, 3>;      // R3::T, LR3::T
   using RotationT = Matrix<E, 3>;    // R3x3::T, LR3x3::T
   using Rotation4x4T = Matrix<E, 4>; // R4x4::T, LR4x4::T: weight first
-  static constexpr const QuaternionTable<E>& Table = table_of<QuaternionTable<E>, 4>();
+  static const QuaternionTable<E>& Table() noexcept { return table_of<QuaternionTable<E>, 4>(); }
 
   // (1, 0, 0, 0)
-  static T Identity() noexcept { return make([](T& r) { Table.Identity(at(r)); }); }
+  static T Identity() noexcept { return make([](T& r) { Table().Identity(at(r)); }); }
   // The turn by angle (radians) about axis, right-handed: that of
   // R3x3Extras::Rotation(angle, axis / |axis|). The axis must not be zero.
   static T FromAxisAngle(double angle, const VectorT& axis) {
-    return make_checked([&](T& r) { Table.FromAxisAngle(angle, at(axis), at(r)); });
+    return make_checked([&](T& r) { Table().FromAxisAngle(angle, at(axis), at(r)); });
   }
   // The quaternion (w >= 0) of a rotation matrix, rows orthonormal to within
   // 1e-4 and a positive determinant; of the 4x4 form, also with row 0 and
   // column 0 (1, 0, 0, 0).
   static T FromRotation(const RotationT& m) {
-    return make_checked([&](T& r) { Table.FromRotation(at(m), at(r)); });
+    return make_checked([&](T& r) { Table().FromRotation(at(m), at(r)); });
   }
   static T FromRotation(const Rotation4x4T& m) {
-    return make_checked([&](T& r) { Table.FromRotation4x4(at(m), at(r)); });
+    return make_checked([&](T& r) { Table().FromRotation4x4(at(m), at(r)); });
   }
   // The matrix of the turn of q / |q|: v * ToRotation(q) is Rotate(q, v) up
   // to rounding. q must not be zero.
   static RotationT ToRotation(const T& q) {
-    return make_checked([&](RotationT& r) { Table.ToRotation(at(q), at(r)); });
+    return make_checked([&](RotationT& r) { Table().ToRotation(at(q), at(r)); });
   }
   static Rotation4x4T ToRotation4x4(const T& q) {
-    return make_checked([&](Rotation4x4T& r) { Table.ToRotation4x4(at(q), at(r)); });
+    return make_checked([&](Rotation4x4T& r) { Table().ToRotation4x4(at(q), at(r)); });
   }
 
   // The Hamilton product a b: turns by b, then by a.
-  static T Mul(const T& a, const T& b) noexcept { return make([&](T& r) { Table.Mul(at(a), at(b), at(r)); }); }
-  static T Conj(const T& a) noexcept { return make([&](T& r) { Table.Conj(at(a), at(r)); }); }
+  static T Mul(const T& a, const T& b) noexcept { return make([&](T& r) { Table().Mul(at(a), at(b), at(r)); }); }
+  static T Conj(const T& a) noexcept { return make([&](T& r) { Table().Conj(at(a), at(r)); }); }
   // Conj(a) / NormSqr(a); a must not be zero.
-  static T Inv(const T& a) { return make_checked([&](T& r) { Table.Inv(at(a), at(r)); }); }
-  static double Dot(const T& a, const T& b) noexcept { return Table.Dot(at(a), at(b)); }
-  static double Norm(const T& a) noexcept { return Table.Norm(at(a)); }
-  static double NormSqr(const T& a) noexcept { return Table.NormSqr(at(a)); }
+  static T Inv(const T& a) { return make_checked([&](T& r) { Table().Inv(at(a), at(r)); }); }
+  static double Dot(const T& a, const T& b) noexcept { return Table().Dot(at(a), at(b)); }
+  static double Norm(const T& a) noexcept { return Table().Norm(at(a)); }
+  static double NormSqr(const T& a) noexcept { return Table().NormSqr(at(a)); }
   // a / Norm(a); a must not be zero.
-  static T Dir(const T& a) { return make_checked([&](T& r) { Table.Dir(at(a), at(r)); }); }
+  static T Dir(const T& a) { return make_checked([&](T& r) { Table().Dir(at(a), at(r)); }); }
   // v turned by a / |a|; a must not be zero.
   static VectorT Rotate(const T& a, const VectorT& v) {
-    return make_checked([&](VectorT& r) { Table.Rotate(at(a), at(v), at(r)); });
+    return make_checked([&](VectorT& r) { Table().Rotate(at(a), at(v), at(r)); });
   }
   // Along the shorter arc from a (t = 0) to b or -b (t = 1), at constant
   // angular speed; Nlerp normalises the straight line instead (which must
   // not pass through zero).
   static T Slerp(const T& a, const T& b, double t) noexcept {
-    return make([&](T& r) { Table.Slerp(at(a), at(b), t, at(r)); });
+    return make([&](T& r) { Table().Slerp(at(a), at(b), t, at(r)); });
   }
   static T Nlerp(const T& a, const T& b, double t) {
-    return make_checked([&](T& r) { Table.Nlerp(at(a), at(b), t, at(r)); });
+    return make_checked([&](T& r) { Table().Nlerp(at(a), at(b), t, at(r)); });
   }
 
   // The same calls, with nothing for a failed precondition (the fault goes
   // no further).
   static std::optional<T> TryFromAxisAngle(double angle, const VectorT& axis) noexcept {
-    return make_unless_fault([&](T& r) { Table.FromAxisAngle(angle, at(axis), at(r)); });
+    return make_unless_fault([&](T& r) { Table().FromAxisAngle(angle, at(axis), at(r)); });
   }
   static std::optional<T> TryFromRotation(const RotationT& m) noexcept {
-    return make_unless_fault([&](T& r) { Table.FromRotation(at(m), at(r)); });
+    return make_unless_fault([&](T& r) { Table().FromRotation(at(m), at(r)); });
   }
   static std::optional<T> TryFromRotation(const Rotation4x4T& m) noexcept {
-    return make_unless_fault([&](T& r) { Table.FromRotation4x4(at(m), at(r)); });
+    return make_unless_fault([&](T& r) { Table().FromRotation4x4(at(m), at(r)); });
   }
   static std::optional<RotationT> TryToRotation(const T& q) noexcept {
-    return make_unless_fault([&](RotationT& r) { Table.ToRotation(at(q), at(r)); });
+    return make_unless_fault([&](RotationT& r) { Table().ToRotation(at(q), at(r)); });
   }
   static std::optional<Rotation4x4T> TryToRotation4x4(const T& q) noexcept {
-    return make_unless_fault([&](Rotation4x4T& r) { Table.ToRotation4x4(at(q), at(r)); });
+    return make_unless_fault([&](Rotation4x4T& r) { Table().ToRotation4x4(at(q), at(r)); });
   }
   static std::optional<T> TryInv(const T& a) noexcept {
-    return make_unless_fault([&](T& r) { Table.Inv(at(a), at(r)); });
+    return make_unless_fault([&](T& r) { Table().Inv(at(a), at(r)); });
   }
   static std::optional<T> TryDir(const T& a) noexcept {
-    return make_unless_fault([&](T& r) { Table.Dir(at(a), at(r)); });
+    return make_unless_fault([&](T& r) { Table().Dir(at(a), at(r)); });
   }
   static std::optional<VectorT> TryRotate(const T& a, const VectorT& v) noexcept {
-    return make_unless_fault([&](VectorT& r) { Table.Rotate(at(a), at(v), at(r)); });
+    return make_unless_fault([&](VectorT& r) { Table().Rotate(at(a), at(v), at(r)); });
   }
   static std::optional<T> TryNlerp(const T& a, const T& b, double t) noexcept {
-    return make_unless_fault([&](T& r) { Table.Nlerp(at(a), at(b), t, at(r)); });
+    return make_unless_fault([&](T& r) { Table().Nlerp(at(a), at(b), t, at(r)); });
   }
 };
 

@@ -11,8 +11,8 @@ extern "C" {
 // Unit draws (RandomReal) and normal draws (GaussRandom) from a source, in
 // tables laid out like the library's. A GaussRandom draw whose source gives
 // no usable pair of values gives up with a fault report (plumb/runtime.h).
-extern const plumb_RandomRealTable MI_RandomReal;
-extern const plumb_GaussRandomTable MI_GaussRandom;
+extern PLUMB_PLATFORM_API const plumb_RandomRealTable MI_RandomReal;
+extern PLUMB_PLATFORM_API const plumb_GaussRandomTable MI_GaussRandom;
 }
 
 namespace plumb {
@@ -36,7 +36,7 @@ class RandomSource {
 
 // xoshiro256** (Blackman and Vigna), seeded through splitmix64. Its sequence
 // depends on the seed alone: the same on every compiler and machine.
-class Xoshiro256 final : public RandomSource {
+class PLUMB_PLATFORM_API Xoshiro256 final : public RandomSource {
  public:
   explicit Xoshiro256(uint64_t seed);
   float UniformReal(float min, float max) override;

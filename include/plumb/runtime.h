@@ -36,7 +36,7 @@ extern "C" {
  * entry point (the loader fills the tables from their constant initialisers);
  * a mismatch aborts with the module and entry named. The library runs it for
  * every module when it is loaded; a client does not call it. */
-void plumb_bind_module(const void* module_descriptor);
+PLUMB_PLATFORM_API void plumb_bind_module(const void* module_descriptor);
 
 /* ---- Fault reports. -------------------------------------------------------
  * The library's modules report a failed check through plumb_report_fault. The
@@ -46,14 +46,15 @@ void plumb_bind_module(const void* module_descriptor);
  * whose word 0 names it as a descriptor's does). */
 enum { PLUMB_FAULT_RANDOM_SOURCE = 2 };
 
-void plumb_report_fault(const void* module_descriptor, int fault_code);
+PLUMB_PLATFORM_API void plumb_report_fault(const void* module_descriptor, int fault_code);
 
 /* A report with its words: the operation that failed ("PerspMap") and the
  * failed condition ("the focus point's weight is not positive"), static
  * strings. The library's checks report this way, so that the runtime names
  * every report without knowing the library's modules; a report without words
  * (plumb_report_fault) is described as one the runtime has no words for. */
-void plumb_report_check(const void* module_descriptor, int fault_code, const char* operation, const char* reason);
+PLUMB_PLATFORM_API void plumb_report_check(const void* module_descriptor, int fault_code, const char* operation,
+                                           const char* reason);
 
 /* A fault in words. The strings are static: they stay valid for the life of
  * the process. */
@@ -69,12 +70,12 @@ typedef struct plumb_Fault {
  * the calling thread (the one a hook is handling) its words; of a report
  * without words, or any other, "?" and "a fault the runtime has no words for"
  * (but the runtime's own reports of MI_GaussRandom). */
-void plumb_fault_describe(const void* module_descriptor, int fault_code, plumb_Fault* fault);
+PLUMB_PLATFORM_API void plumb_fault_describe(const void* module_descriptor, int fault_code, plumb_Fault* fault);
 
 /* Writes "HR3.PerspMap: <reason> (fault code 0x11B0)" into text as snprintf
  * does (at most size bytes, NUL included) and returns the length of the whole
  * line. */
-size_t plumb_fault_text(const plumb_Fault* fault, char* text, size_t size);
+PLUMB_PLATFORM_API size_t plumb_fault_text(const plumb_Fault* fault, char* text, size_t size);
 
 /* ---- Fault scopes. --------------------------------------------------------
  * A scope is storage of the caller's, open on one thread from begin to end.
@@ -89,16 +90,16 @@ typedef struct plumb_FaultScope {
 } plumb_FaultScope;
 
 /* Opens the scope on the calling thread, inside the scopes open there. */
-void plumb_fault_scope_begin(plumb_FaultScope* scope);
+PLUMB_PLATFORM_API void plumb_fault_scope_begin(plumb_FaultScope* scope);
 /* Closes the scope, and every scope opened inside it that is still open.
  * Ending a scope that is not open on the calling thread is a runtime error
  * (reported, then abort()). */
-void plumb_fault_scope_end(plumb_FaultScope* scope);
+PLUMB_PLATFORM_API void plumb_fault_scope_end(plumb_FaultScope* scope);
 /* The number of faults recorded; when there is one and first is not null,
  * copies the first of them into *first. */
-size_t plumb_fault_scope_query(const plumb_FaultScope* scope, plumb_Fault* first);
+PLUMB_PLATFORM_API size_t plumb_fault_scope_query(const plumb_FaultScope* scope, plumb_Fault* first);
 /* Forgets the faults recorded so far; the scope stays open. */
-void plumb_fault_scope_clear(plumb_FaultScope* scope);
+PLUMB_PLATFORM_API void plumb_fault_scope_clear(plumb_FaultScope* scope);
 
 /* ---- Floating-point scopes. ---------------------------------------------
  * Every entry computes in the library's arithmetic, whatever the caller set
@@ -118,8 +119,8 @@ typedef struct plumb_FpScope {
   struct plumb_FpScope* outer;  /* the scope it nests in */
 } plumb_FpScope;
 
-void plumb_fp_scope_begin(plumb_FpScope* scope);
-void plumb_fp_scope_end(plumb_FpScope* scope);
+PLUMB_PLATFORM_API void plumb_fp_scope_begin(plumb_FpScope* scope);
+PLUMB_PLATFORM_API void plumb_fp_scope_end(plumb_FpScope* scope);
 
 /* ---- Runtime errors. ------------------------------------------------------
  * No operation lets an exception pass but Print (which passes the writer's
@@ -129,7 +130,13 @@ void plumb_fp_scope_end(plumb_FpScope* scope);
  * that caught it: it names the operation (the name of `named`, a descriptor
  * or table, then `operation`), the object and the exception on standard
  * error, flushes every output stream and aborts. Clients do not call it. */
-PLUMB_NORETURN void plumb_report_raised(const void* named, const char* operation, const char* object);
+PLUMB_NORETURN PLUMB_PLATFORM_API void plumb_report_raised(const void* named, const char* operation, const char* object);
+/* The same from a handler of another C++ runtime than the platform's (the
+ * Windows DLLs each hold a copy of their own): `rethrow` rethrows the
+ * exception being handled (in C++, `[] { throw; }`), which the runtime then
+ * catches itself to name it. */
+PLUMB_NORETURN PLUMB_PLATFORM_API void plumb_report_raised_from(const void* named, const char* operation,
+                                                                const char* object, void (*rethrow)(void));
 
 #ifdef __cplusplus
 }  // extern "C"

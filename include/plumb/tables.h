@@ -41,20 +41,45 @@ PLUMB_FAMILIES(PLUMB_FAMILY_BY_ELEMENT)
 template <class E> using Fmt = ByElement<E, plumb_RealFmt, plumb_LongRealFmt>;
 
 #ifndef PLUMB_PLATFORM_BUILD
-// The interface table of table type T (VectorTable<E>, H3Table<E>, ...) and
-// shape n, as the registry lists them (PLUMB_TABLES): table_of<VectorTable<float>,
-// 3>() is MI_R3. The tables without entries share one type, and are named.
+// Each interface table of the registry as a type, for the C++ front's
+// templates: table::R3::get() is MI_R3. The front reaches every table at run
+// time, through these, never as a constant: a Windows client imports the
+// tables from the DLL (plumb/abi.h), and an imported object's address is no
+// constant expression there.
+namespace table {
+#define PLUMB_TABLE_ACCESS(iface, family, precision, n, text)                              \
+  struct iface {                                                                            \
+    static const PLUMB_TABLE_TYPE(family, precision)& get() noexcept { return MI_##iface; } \
+  };
+PLUMB_TABLES(PLUMB_TABLE_ACCESS)
+#undef PLUMB_TABLE_ACCESS
+}  // namespace table
+
+namespace front_detail {
 template <class T, int n>
-constexpr const T& table_of() noexcept {
+constexpr auto table_access() noexcept {
 #define PLUMB_TABLE_OF(iface, family, precision, shape, text)                      \
   if constexpr (std::is_same_v<T, PLUMB_TABLE_TYPE(family, precision)> && shape == n) { \
-    return MI_##iface;                                                               \
+    return table::iface{};                                                           \
   } else
   PLUMB_TABLES(PLUMB_TABLE_OF)
 #undef PLUMB_TABLE_OF
   {
     static_assert(sizeof(T) == 0, "the registry has no table of this family and shape");
   }
+}
+}  // namespace front_detail
+
+// The interface table of table type T (VectorTable<E>, H3Table<E>, ...) and
+// shape n, as the registry lists them (PLUMB_TABLES): TableAt<VectorTable<float>,
+// 3> is table::R3, and table_of<VectorTable<float>, 3>() is MI_R3, at run time.
+// The tables without entries share one type, and are named.
+template <class T, int n>
+using TableAt = decltype(front_detail::table_access<T, n>());
+
+template <class T, int n>
+const T& table_of() noexcept {
+  return TableAt<T, n>::get();
 }
 #endif
 

@@ -40,7 +40,7 @@ inline constexpr Fmt<E> kFmt{PLUMB_FMT_SHORTEST, 0};
 // raise Wr::Failure or Thread::Alerted, which Print passes to its caller;
 // anything else it raises is a runtime error of the platform
 // (plumb_report_raised in plumb/runtime.h).
-class Wr {
+class PLUMB_PLATFORM_API Wr {
  public:
   // Raised when the writer cannot take more text.
   struct Failure : std::runtime_error {
@@ -58,7 +58,7 @@ struct Thread {
 };
 
 // Writes to a std::ostream; raises Wr::Failure when the stream fails.
-class StreamWr : public Wr {
+class PLUMB_PLATFORM_API StreamWr : public Wr {
  public:
   explicit StreamWr(std::ostream& out) : out_(out) {}
   void PutText(std::string_view text) override;
@@ -68,7 +68,7 @@ class StreamWr : public Wr {
 };
 
 // Collects the text in a string; raises Wr::Failure when no memory is left.
-class TextWr : public Wr {
+class PLUMB_PLATFORM_API TextWr : public Wr {
  public:
   void PutText(std::string_view text) override;
   const std::string& text() const { return text_; }

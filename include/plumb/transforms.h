@@ -30,8 +30,10 @@ namespace plumb {
 
 // What the maps of the plane and of space share. H is the homogeneous
 // interface of the same dimension and precision (HR2 ... HLR3).
-template <class H, const auto& Table>
+template <class H, class TableOf>
 struct MapsInterface : front_detail::Calls {
+  // The interface table, reached at run time (plumb/tables.h).
+  static const auto& Table() noexcept { return TableOf::get(); }
   using E = typename H::ElemT;
   using PMap = typename H::PMap;
   using CartesianT = typename H::CartesianT;
@@ -40,34 +42,34 @@ struct MapsInterface : front_detail::Calls {
   static_assert(std::is_trivially_copyable_v<PMap> && sizeof(PMap) == 2 * (D + 1) * (D + 1) * sizeof(E));
 
   static PMap Identity() noexcept {
-    return map([&](E* r) { Table.Identity(r); });
+    return map([&](E* r) { Table().Identity(r); });
   }
   // Moves a point of weight w by w * d.
   static PMap Translation(const CartesianT& d) noexcept {
-    return map([&](E* r) { Table.Translation(d.data(), r); });
+    return map([&](E* r) { Table().Translation(d.data(), r); });
   }
   // Factor s[j] along axis j; no factor may be zero.
   static PMap Scaling(const CartesianT& s) {
-    return checked_map([&](E* r) { Table.Scaling(s.data(), r); });
+    return checked_map([&](E* r) { Table().Scaling(s.data(), r); });
   }
   // The same factor along every axis (rounded to the element type once).
   static PMap Scaling(double s) { return Scaling(factors(s)); }
   // dir = m, inv = its inverse by elimination; m must have one.
   static PMap FromMatrix(const MatrixT& m) {
-    return checked_map([&](E* r) { Table.FromMatrix(m.front().data(), r); });
+    return checked_map([&](E* r) { Table().FromMatrix(m.front().data(), r); });
   }
   // Nothing when a factor is zero, or m has no inverse (the fault goes no
   // further).
   static std::optional<PMap> TryScaling(const CartesianT& s) noexcept {
-    return try_map([&](E* r) { Table.Scaling(s.data(), r); });
+    return try_map([&](E* r) { Table().Scaling(s.data(), r); });
   }
   static std::optional<PMap> TryScaling(double s) noexcept { return TryScaling(factors(s)); }
   static std::optional<PMap> TryFromMatrix(const MatrixT& m) noexcept {
-    return try_map([&](E* r) { Table.FromMatrix(m.front().data(), r); });
+    return try_map([&](E* r) { Table().FromMatrix(m.front().data(), r); });
   }
   // The map back: inv and dir exchanged.
   static PMap InvMap(const PMap& m) noexcept {
-    return map([&](E* r) { Table.InvMap(m.data(), r); });
+    return map([&](E* r) { Table().InvMap(m.data(), r); });
   }
 
  protected:
@@ -97,72 +99,78 @@ struct MapsInterface : front_detail::Calls {
 
 // The plane: HR2Maps (single), HLR2Maps (double). A positive angle, in
 // radians, turns counter-clockwise, from the x axis towards the y axis.
-template <class H, const auto& Table>
-struct PlanarMapsInterface : MapsInterface<H, Table> {
-  using Base = MapsInterface<H, Table>;
+template <class H, class TableOf>
+struct PlanarMapsInterface : MapsInterface<H, TableOf> {
+  // The interface table, reached at run time (plumb/tables.h).
+  static const auto& Table() noexcept { return TableOf::get(); }
+  using Base = MapsInterface<H, TableOf>;
   using typename Base::CartesianT;
   using typename Base::E;
   using typename Base::PMap;
 
   static PMap Rotation(double angle) noexcept {
-    return Base::map([&](E* r) { Table.Rotation(angle, r); });
+    return Base::map([&](E* r) { Table().Rotation(angle, r); });
   }
   // The rotation that keeps c in place.
   static PMap RotationAbout(double angle, const CartesianT& c) noexcept {
-    return Base::map([&](E* r) { Table.RotationAbout(angle, c.data(), r); });
+    return Base::map([&](E* r) { Table().RotationAbout(angle, c.data(), r); });
   }
 };
 
 // Space: HR3Maps (single), HLR3Maps (double). A positive angle turns
 // counter-clockwise when the axis points at the viewer (right-handed). The
 // axis need not be a unit vector, but must not be zero.
-template <class H, const auto& Table>
-struct SpatialMapsInterface : MapsInterface<H, Table> {
-  using Base = MapsInterface<H, Table>;
+template <class H, class TableOf>
+struct SpatialMapsInterface : MapsInterface<H, TableOf> {
+  // The interface table, reached at run time (plumb/tables.h).
+  static const auto& Table() noexcept { return TableOf::get(); }
+  using Base = MapsInterface<H, TableOf>;
   using typename Base::CartesianT;
   using typename Base::E;
   using typename Base::PMap;
 
   static PMap Rotation(double angle, const CartesianT& axis) {
-    return Base::checked_map([&](E* r) { Table.Rotation(angle, axis.data(), r); });
+    return Base::checked_map([&](E* r) { Table().Rotation(angle, axis.data(), r); });
   }
   // The rotation about the line through c along axis.
   static PMap RotationAbout(double angle, const CartesianT& axis, const CartesianT& c) {
-    return Base::checked_map([&](E* r) { Table.RotationAbout(angle, axis.data(), c.data(), r); });
+    return Base::checked_map([&](E* r) { Table().RotationAbout(angle, axis.data(), c.data(), r); });
   }
   // Nothing for a zero axis (the fault goes no further).
   static std::optional<PMap> TryRotation(double angle, const CartesianT& axis) noexcept {
-    return Base::try_map([&](E* r) { Table.Rotation(angle, axis.data(), r); });
+    return Base::try_map([&](E* r) { Table().Rotation(angle, axis.data(), r); });
   }
   static std::optional<PMap> TryRotationAbout(double angle, const CartesianT& axis, const CartesianT& c) noexcept {
-    return Base::try_map([&](E* r) { Table.RotationAbout(angle, axis.data(), c.data(), r); });
+    return Base::try_map([&](E* r) { Table().RotationAbout(angle, axis.data(), c.data(), r); });
   }
 };
 
-using HR2Maps = PlanarMapsInterface<HR2, MI_HR2Maps>;
-using HLR2Maps = PlanarMapsInterface<HLR2, MI_HLR2Maps>;
-using HR3Maps = SpatialMapsInterface<HR3, MI_HR3Maps>;
-using HLR3Maps = SpatialMapsInterface<HLR3, MI_HLR3Maps>;
+using HR2Maps = PlanarMapsInterface<HR2, table::HR2Maps>;
+using HLR2Maps = PlanarMapsInterface<HLR2, table::HLR2Maps>;
+using HR3Maps = SpatialMapsInterface<HR3, table::HR3Maps>;
+using HLR3Maps = SpatialMapsInterface<HLR3, table::HLR3Maps>;
 
 // Element-wise operations on the matrices of one matrix interface M, every
 // order (6 included): R2x2Ops ... R6x6Ops, LR2x2Ops ... LR6x6Ops.
-template <class M, const auto& Table>
+template <class M, class TableOf>
 struct MatrixOpsInterface : front_detail::Calls {
+  // The interface table, reached at run time (plumb/tables.h).
+  static const auto& Table() noexcept { return TableOf::get(); }
   using E = typename M::ElemT;
   using T = typename M::T;
 
   static T Transpose(const T& m) noexcept {
-    return matrix([&](E* r) { Table.Transpose(m.front().data(), r); });
+    return matrix([&](E* r) { Table().Transpose(m.front().data(), r); });
   }
   static T Add(const T& m, const T& n) noexcept {
-    return matrix([&](E* r) { Table.Add(m.front().data(), n.front().data(), r); });
+    return matrix([&](E* r) { Table().Add(m.front().data(), n.front().data(), r); });
   }
   static T Sub(const T& m, const T& n) noexcept {
-    return matrix([&](E* r) { Table.Sub(m.front().data(), n.front().data(), r); });
+    return matrix([&](E* r) { Table().Sub(m.front().data(), n.front().data(), r); });
   }
   // s times every element.
   static T Scale(double s, const T& m) noexcept {
-    return matrix([&](E* r) { Table.Scale(s, m.front().data(), r); });
+    return matrix([&](E* r) { Table().Scale(s, m.front().data(), r); });
   }
 
  private:
@@ -176,15 +184,13 @@ struct MatrixOpsInterface : front_detail::Calls {
 namespace front_detail {
 // The table of the element-wise operations on the matrices of order N.
 template <class E, int N>
-constexpr const auto& matrix_ops_table() noexcept {
-  static_assert(N == 2 || N == 3 || N == 4 || N == 6, "matrices have the order 2, 3, 4 or 6");
-  return table_of<MatrixOpsTable<E>, N>();
-}
+using MatrixOpsTable = TableAt<plumb::MatrixOpsTable<E>, N>;
 }  // namespace front_detail
 
 // The operations on plumb::Matrix<E, N>: R3x3Ops is MatrixOps<float, 3>.
 template <class E, int N>
-using MatrixOps = MatrixOpsInterface<MatrixRep<E, N>, front_detail::matrix_ops_table<E, N>()>;
+  requires(N == 2 || N == 3 || N == 4 || N == 6)
+using MatrixOps = MatrixOpsInterface<MatrixRep<E, N>, front_detail::MatrixOpsTable<E, N>>;
 
 using R2x2Ops = MatrixOps<float, 2>;
 using R3x3Ops = MatrixOps<float, 3>;

@@ -124,14 +124,15 @@ inline constexpr E kUnset = std::numeric_limits<E>::quiet_NaN();
 // run-time index wider than a byte must not wrap into range.
 inline constexpr uint8_t kOutOfRange = 255;
 
-// The interface table of each vector and matrix value type.
+// The interface table of each vector and matrix value type, reached at run
+// time (plumb/tables.h says why).
 template <class E, int N>
-constexpr const VectorTable<E>& vector_table() noexcept {
+const VectorTable<E>& vector_table() noexcept {
   static_assert(N >= 2 && N <= 6, "vectors have 2 to 6 components");
   return table_of<VectorTable<E>, N>();
 }
 template <class E, int N>
-constexpr const MatrixTable<E>& matrix_table() noexcept {
+const MatrixTable<E>& matrix_table() noexcept {
   static_assert(N == 2 || N == 3 || N == 4 || N == 6, "matrices have the order 2, 3, 4 or 6");
   return table_of<MatrixTable<E>, N>();
 }

@@ -112,70 +112,70 @@ struct VectorInterface : VectorRep<E, N>, front_detail::Calls {
   using Tuple = plumb::Tuple<T>;
   using Index = plumb::Index<N>;
   static constexpr int n = N;
-  static constexpr const VectorTable<E>& Table = front_detail::vector_table<E, N>();
+  static const VectorTable<E>& Table() noexcept { return front_detail::vector_table<E, N>(); }
 
-  static T Zero() noexcept { return make([](T& r) { Table.Zero(at(r)); }); }
-  static T All(double x) noexcept { return make([&](T& r) { Table.All(x, at(r)); }); }
+  static T Zero() noexcept { return make([](T& r) { Table().Zero(at(r)); }); }
+  static T All(double x) noexcept { return make([&](T& r) { Table().All(x, at(r)); }); }
   // The unit vector along axis i.
-  static T Axis(Index i) noexcept { return make([&](T& r) { Table.Axis(i, at(r)); }); }
+  static T Axis(Index i) noexcept { return make([&](T& r) { Table().Axis(i, at(r)); }); }
 
-  static double Get(const T& a, Index i) noexcept { return Table.Get(at(a), i); }
-  static void Set(T& a, Index i, double x) noexcept { Table.Set(at(a), i, x); }
+  static double Get(const T& a, Index i) noexcept { return Table().Get(at(a), i); }
+  static void Set(T& a, Index i, double x) noexcept { Table().Set(at(a), i, x); }
 
-  static T Add(const T& a, const T& b) noexcept { return make([&](T& r) { Table.Add(at(a), at(b), at(r)); }); }
-  static T Sub(const T& a, const T& b) noexcept { return make([&](T& r) { Table.Sub(at(a), at(b), at(r)); }); }
-  static T Neg(const T& a) noexcept { return make([&](T& r) { Table.Neg(at(a), at(r)); }); }
-  static T Scale(double s, const T& a) noexcept { return make([&](T& r) { Table.Scale(s, at(a), at(r)); }); }
+  static T Add(const T& a, const T& b) noexcept { return make([&](T& r) { Table().Add(at(a), at(b), at(r)); }); }
+  static T Sub(const T& a, const T& b) noexcept { return make([&](T& r) { Table().Sub(at(a), at(b), at(r)); }); }
+  static T Neg(const T& a) noexcept { return make([&](T& r) { Table().Neg(at(a), at(r)); }); }
+  static T Scale(double s, const T& a) noexcept { return make([&](T& r) { Table().Scale(s, at(a), at(r)); }); }
   // Component i of the result is w[i] * a[i].
   static T Weigh(const WeightsT& w, const T& a) noexcept {
-    return make([&](T& r) { Table.Weigh(at(w), at(a), at(r)); });
+    return make([&](T& r) { Table().Weigh(at(w), at(a), at(r)); });
   }
   // s * a + t * b.
   static T Mix(double s, const T& a, double t, const T& b) noexcept {
-    return make([&](T& r) { Table.Mix(s, at(a), t, at(b), at(r)); });
+    return make([&](T& r) { Table().Mix(s, at(a), t, at(b), at(r)); });
   }
 
-  static double Norm(const T& a) noexcept { return Table.Norm(at(a)); }
-  static double LInfNorm(const T& a) noexcept { return Table.LInfNorm(at(a)); }
-  static double NormSqr(const T& a) noexcept { return Table.NormSqr(at(a)); }
-  static double Dist(const T& a, const T& b) noexcept { return Table.Dist(at(a), at(b)); }
-  static double DistSqr(const T& a, const T& b) noexcept { return Table.DistSqr(at(a), at(b)); }
-  static double LInfDist(const T& a, const T& b) noexcept { return Table.LInfDist(at(a), at(b)); }
-  static T Dir(const T& a) noexcept { return make([&](T& r) { Table.Dir(at(a), at(r)); }); }
-  static T LInfDir(const T& a) noexcept { return make([&](T& r) { Table.LInfDir(at(a), at(r)); }); }
+  static double Norm(const T& a) noexcept { return Table().Norm(at(a)); }
+  static double LInfNorm(const T& a) noexcept { return Table().LInfNorm(at(a)); }
+  static double NormSqr(const T& a) noexcept { return Table().NormSqr(at(a)); }
+  static double Dist(const T& a, const T& b) noexcept { return Table().Dist(at(a), at(b)); }
+  static double DistSqr(const T& a, const T& b) noexcept { return Table().DistSqr(at(a), at(b)); }
+  static double LInfDist(const T& a, const T& b) noexcept { return Table().LInfDist(at(a), at(b)); }
+  static T Dir(const T& a) noexcept { return make([&](T& r) { Table().Dir(at(a), at(r)); }); }
+  static T LInfDir(const T& a) noexcept { return make([&](T& r) { Table().LInfDir(at(a), at(r)); }); }
 
-  static double Dot(const T& a, const T& b) noexcept { return Table.Dot(at(a), at(b)); }
-  static double Cos(const T& a, const T& b) noexcept { return Table.Cos(at(a), at(b)); }
-  static double Sin(const T& a, const T& b) noexcept { return Table.Sin(at(a), at(b)); }
+  static double Dot(const T& a, const T& b) noexcept { return Table().Dot(at(a), at(b)); }
+  static double Cos(const T& a, const T& b) noexcept { return Table().Cos(at(a), at(b)); }
+  static double Sin(const T& a, const T& b) noexcept { return Table().Sin(at(a), at(b)); }
   // The component of a along u, and what remains of a without it.
   static T Project(const T& a, const T& u) noexcept {
-    return make([&](T& r) { Table.Project(at(a), at(u), at(r)); });
+    return make([&](T& r) { Table().Project(at(a), at(u), at(r)); });
   }
   static T Orthize(const T& a, const T& u) noexcept {
-    return make([&](T& r) { Table.Orthize(at(a), at(u), at(r)); });
+    return make([&](T& r) { Table().Orthize(at(a), at(u), at(r)); });
   }
 
-  static RealT ToReal(const T& a) noexcept { return make([&](RealT& r) { Table.ToReal(at(a), at(r)); }); }
+  static RealT ToReal(const T& a) noexcept { return make([&](RealT& r) { Table().ToReal(at(a), at(r)); }); }
   static LongRealT ToLongReal(const T& a) noexcept {
-    return make([&](LongRealT& r) { Table.ToLongReal(at(a), at(r)); });
+    return make([&](LongRealT& r) { Table().ToLongReal(at(a), at(r)); });
   }
-  static T FromReal(const RealT& c) noexcept { return make([&](T& r) { Table.FromReal(at(c), at(r)); }); }
+  static T FromReal(const RealT& c) noexcept { return make([&](T& r) { Table().FromReal(at(c), at(r)); }); }
   static T FromLongReal(const LongRealT& c) noexcept {
-    return make([&](T& r) { Table.FromLongReal(at(c), at(r)); });
+    return make([&](T& r) { Table().FromLongReal(at(c), at(r)); });
   }
 
   // Components drawn uniformly from [min, max), or normally with mean avg
   // and standard deviation dev, from rnd.
   static T URandom(RandomSource& rnd, double min = 0.0, double max = 1.0) {
-    return make([&](T& r) { Table.URandom(&rnd, min, max, at(r)); });
+    return make([&](T& r) { Table().URandom(&rnd, min, max, at(r)); });
   }
   static T NRandom(RandomSource& rnd, double avg = 0.0, double dev = 1.0) {
-    return make_checked([&](T& r) { Table.NRandom(&rnd, avg, dev, at(r)); });
+    return make_checked([&](T& r) { Table().NRandom(&rnd, avg, dev, at(r)); });
   }
   // Nothing when the source gives no usable normal draw (its fault goes no
   // further).
   static std::optional<T> TryNRandom(RandomSource& rnd, double avg = 0.0, double dev = 1.0) {
-    return make_unless_fault([&](T& r) { Table.NRandom(&rnd, avg, dev, at(r)); });
+    return make_unless_fault([&](T& r) { Table().NRandom(&rnd, avg, dev, at(r)); });
   }
 
   // Writes a to wr, by default as (1, 2.5, -0); the second form changes the
@@ -184,12 +184,12 @@ struct VectorInterface : VectorRep<E, N>, front_detail::Calls {
   static void Print(Wr& wr, const T& a, const char* lp = text_defaults::kVectorLeft,
                     const char* sep = text_defaults::kVectorSep, const char* rp = text_defaults::kVectorRight,
                     Fmt<E> fmt = text_defaults::kFmt<E>) {
-    Table.Print(&wr, at(a), lp, sep, rp, fmt);
+    Table().Print(&wr, at(a), lp, sep, rp, fmt);
   }
   static void Print(Wr& wr, const T& a, Fmt<E> fmt) {
     Print(wr, a, text_defaults::kVectorLeft, text_defaults::kVectorSep, text_defaults::kVectorRight, fmt);
   }
-  static std::string ToText(const T& a) { return front_detail::take_text(Table.ToText(at(a))); }
+  static std::string ToText(const T& a) { return front_detail::take_text(Table().ToText(at(a))); }
 };
 
 // Each interface is a type of its own, so that compilers and test names say
@@ -270,35 +270,35 @@ std::ostream& operator<<(std::ostream& out, const Vector<E, N>& a) {
 template <class E>
 struct Vector2ExtrasInterface : front_detail::Calls {
   using T = Vector<E, 2>;
-  static constexpr const auto& Table = table_of<Vector2ExtrasTable<E>, 2>();
-  static double Det(const T& a, const T& b) noexcept { return Table.Det(at(a), at(b)); }
+  static const auto& Table() noexcept { return table_of<Vector2ExtrasTable<E>, 2>(); }
+  static double Det(const T& a, const T& b) noexcept { return Table().Det(at(a), at(b)); }
   // a turned a quarter counter-clockwise: (-a[1], a[0]).
   static T Cross(const T& a) noexcept {
-    return make([&](T& r) { Table.Cross(at(a), at(r)); });
+    return make([&](T& r) { Table().Cross(at(a), at(r)); });
   }
 };
 
 template <class E>
 struct Vector3ExtrasInterface : front_detail::Calls {
   using T = Vector<E, 3>;
-  static constexpr const auto& Table = table_of<Vector3ExtrasTable<E>, 3>();
+  static const auto& Table() noexcept { return table_of<Vector3ExtrasTable<E>, 3>(); }
   static double Det(const T& a, const T& b, const T& c) noexcept {
-    return Table.Det(at(a), at(b), at(c));
+    return Table().Det(at(a), at(b), at(c));
   }
   static T Cross(const T& a, const T& b) noexcept {
-    return make([&](T& r) { Table.Cross(at(a), at(b), at(r)); });
+    return make([&](T& r) { Table().Cross(at(a), at(b), at(r)); });
   }
 };
 
 template <class E>
 struct Vector4ExtrasInterface : front_detail::Calls {
   using T = Vector<E, 4>;
-  static constexpr const auto& Table = table_of<Vector4ExtrasTable<E>, 4>();
+  static const auto& Table() noexcept { return table_of<Vector4ExtrasTable<E>, 4>(); }
   static double Det(const T& a, const T& b, const T& c, const T& d) noexcept {
-    return Table.Det(at(a), at(b), at(c), at(d));
+    return Table().Det(at(a), at(b), at(c), at(d));
   }
   static T Cross(const T& a, const T& b, const T& c) noexcept {
-    return make([&](T& r) { Table.Cross(at(a), at(b), at(c), at(r)); });
+    return make([&](T& r) { Table().Cross(at(a), at(b), at(c), at(r)); });
   }
 };
 

@@ -16,7 +16,7 @@ import textwrap
 
 import numpy as np
 
-from . import _abi, _calls, _docs, _shapes, _source, _ufuncs
+from . import _abi, _calls, _docs, _loader, _shapes, _source, _ufuncs
 
 WORD = ctypes.sizeof(ctypes.c_void_p)
 HEADER = 11
@@ -68,59 +68,45 @@ def _installed_libdir():
     return os.path.normpath(os.path.join(_source.HERE, _install.LIBDIR))
 
 
-def _load_from(directory):
-    for name in ("libplumb.so.1", "libplumb.so"):
-        path = os.path.join(directory, name)
-        if os.path.exists(path):
-            platform = os.path.join(directory, name.replace("libplumb", "libplumb_platform"))
-            try:
-                if os.path.exists(platform):
-                    ctypes.CDLL(platform, mode=ctypes.RTLD_GLOBAL)
-                return ctypes.CDLL(path)
-            except OSError as e:
-                raise LibraryNotFound(f"plumb: cannot load {path}: {e}") from None
-    return None
+# The system's names, loader and file lookup: _loader.py.
+_system = _loader.System()
 
 
 def _path_of(lib, symbol):
-    """The file the dynamic loader took a symbol from (dladdr)."""
-
-    class DlInfo(ctypes.Structure):
-        _fields_ = [("fname", ctypes.c_char_p), ("fbase", ctypes.c_void_p),
-                    ("sname", ctypes.c_char_p), ("saddr", ctypes.c_void_p)]
-
-    libc = ctypes.CDLL(None)
-    info = DlInfo()
-    address = ctypes.cast(getattr(lib, symbol), ctypes.c_void_p).value if callable(getattr(lib, symbol, None)) \
-        else ctypes.addressof(ctypes.c_char.in_dll(lib, symbol))
-    if not libc.dladdr(ctypes.c_void_p(address), ctypes.byref(info)) or not info.fname:
-        return None
-    return os.path.abspath(info.fname.decode())
+    """The file the loader took a symbol from (the library's or the platform's)."""
+    return _system.file_of(_system.address(symbol))
 
 
 def load():
     """(library, how it was found): PLUMB_LIBRARY_DIR, then the libraries
     inside the package (a pip install), then those beside it (cmake
     --install), then the system loader."""
+    name = _loader.names(_system.name)[0]
     env = os.environ.get("PLUMB_LIBRARY_DIR")
     if env:
-        lib = _load_from(env)
+        try:
+            lib = _loader.load_from(env, _system)
+        except OSError as e:
+            raise LibraryNotFound(f"plumb: cannot load the library of {env}: {e}") from None
         if lib is None:
-            raise LibraryNotFound(f"plumb: PLUMB_LIBRARY_DIR={env} holds no libplumb.so.1 or libplumb.so")
+            raise LibraryNotFound(f"plumb: PLUMB_LIBRARY_DIR={env} holds no " +
+                                  " or ".join(_loader.names(_system.name)))
         return lib, "PLUMB_LIBRARY_DIR"
     looked = []
     for directory, how in ((_source.HERE, "inside the package"), (_installed_libdir(), "installed beside the package")):
         if directory:
-            lib = _load_from(directory)
+            try:
+                lib = _loader.load_from(directory, _system)
+            except OSError as e:
+                raise LibraryNotFound(f"plumb: cannot load the library of {directory}: {e}") from None
             if lib is not None:
                 return lib, how
             looked.append(directory)
     try:
-        ctypes.CDLL("libplumb_platform.so.1", mode=ctypes.RTLD_GLOBAL)
-        return ctypes.CDLL("libplumb.so.1"), "the system loader"
+        return _loader.load_by_name(_system), "the system loader"
     except OSError as e:
         looked.append(f"the system loader ({e})")
-    raise LibraryNotFound("plumb: libplumb.so.1 not found; looked in " + "; ".join(looked) +
+    raise LibraryNotFound(f"plumb: {name} not found; looked in " + "; ".join(looked) +
                           ". Set PLUMB_LIBRARY_DIR to the directory that holds it (a build tree), "
                           "or install the library (cmake --install, then ldconfig)")
 

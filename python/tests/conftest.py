@@ -21,8 +21,6 @@ _CT = {"double": ctypes.c_double, "int": ctypes.c_int, "uint8_t": ctypes.c_uint8
 
 ABI = _abi.parse(_source.sources()[0])
 TYPES = {iface: ttype for iface, ttype, _ in ABI["tables"]}
-_libc = ctypes.CDLL(None)
-_libc.free.argtypes = [ctypes.c_void_p]
 
 
 class FaultScope(ctypes.Structure):
@@ -35,6 +33,7 @@ for _name in ("plumb_fault_scope_begin", "plumb_fault_scope_end", "plumb_fault_s
     getattr(_rt, _name).argtypes = [ctypes.POINTER(FaultScope)]
 _rt.plumb_fault_scope_query.argtypes = [ctypes.POINTER(FaultScope), ctypes.POINTER(plumb._c._RuntimeFault)]
 _rt.plumb_fault_scope_query.restype = ctypes.c_size_t
+_rt.plumb_free.argtypes = [ctypes.c_void_p]
 
 
 def header_entries(iface):
@@ -81,7 +80,7 @@ def raw_call(iface, name, args, out_shape_dtype):
         _rt.plumb_fault_scope_end(ctypes.byref(scope))
     if result == "char*":
         text = ctypes.string_at(r).decode()
-        _libc.free(r)
+        _rt.plumb_free(r)
         r = text
     back = [np.frombuffer(bytes(b), dtype=d).reshape(s) for b, d, s in bufs]
     return r, out, back, fault

@@ -37,6 +37,7 @@
 #endif
 
 #include "arith/crmath_tables.h"
+#include "arith/numeric.h"
 
 #if defined(__FAST_MATH__)
 #error "plumb::arith needs IEEE arithmetic: build without fast-math"
@@ -55,8 +56,8 @@ inline constexpr u64 kAbsMask = 0x7fffffffffffffffull;
 inline constexpr u64 kInfBits = 0x7ff0000000000000ull;
 inline constexpr u64 kQuietBit = 0x0008000000000000ull;
 
-inline u64 bits(double x) { return std::bit_cast<u64>(x); }
-inline double from_bits(u64 b) { return std::bit_cast<double>(b); }
+inline u64 bits(double x) { return plumb::bit_cast<u64>(x); }
+inline double from_bits(u64 b) { return plumb::bit_cast<double>(b); }
 // 2^k for -1022 <= k <= 1023.
 inline double pow2(int k) { return from_bits(static_cast<u64>(1023 + k) << 52); }
 // The IEEE square root (correctly rounded on every IEEE machine), as the

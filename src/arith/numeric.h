@@ -27,6 +27,14 @@ namespace plumb {
 template <class E>
 concept Element = std::is_same_v<E, float> || std::is_same_v<E, double>;
 
+// The bits of a value as another type of the same size: std::bit_cast, which
+// not every C++ library has yet (emscripten 3.1's libc++ has not).
+template <class To, class From>
+constexpr To bit_cast(const From& x) noexcept {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, x);
+}
+
 // Exact conversion of an element to double (the identity for double).
 constexpr double widen(float x) noexcept { return static_cast<double>(x); }
 constexpr double widen(double x) noexcept { return x; }
@@ -129,6 +137,51 @@ void convert_all(const From* c, To* r) noexcept {
   To t[count];
   for (std::size_t i = 0; i < count; ++i) t[i] = convert<To>(c[i]);
   copy_out(t, r);
+}
+
+// 2^k as a double for -1022 <= k <= 1023, from its bits.
+constexpr double power_of_two(int k) noexcept {
+  return bit_cast<double>(static_cast<std::uint64_t>(1023 + k) << 52);
+}
+
+// x = f * 2^e with 0.5 <= |f| < 1, exactly: returns f and sets e (the C
+// library's frexp, computed here from the bits so that no C runtime is in the
+// way). Zeros, infinities and NaNs come back as they are, with e = 0.
+inline double split_exponent(double x, int& e) noexcept {
+  e = 0;
+  if (!(x == x) || x == 0.0 || x - x != 0.0) return x;
+  std::uint64_t b = bit_cast<std::uint64_t>(x);
+  if (((b >> 52) & 0x7ff) == 0) {  // subnormal: 2^64 times it is normal, exactly
+    b = bit_cast<std::uint64_t>(x * 0x1p64);
+    e = -64;
+  }
+  e += static_cast<int>((b >> 52) & 0x7ff) - 1022;
+  return bit_cast<double>((b & ~(std::uint64_t{0x7ff} << 52)) | (std::uint64_t{1022} << 52));
+}
+
+// x * 2^n rounded once to double (the C library's ldexp): multiplications by
+// powers of two, exact until the last, which rounds once where the result
+// is subnormal and overflows where it is too large.
+inline double scale_by_power_of_two(double x, int n) noexcept {
+  if (n > 1023) {
+    x = x * 0x1p1023;
+    n -= 1023;
+    if (n > 1023) {
+      x = x * 0x1p1023;
+      n = n - 1023 > 1023 ? 1023 : n - 1023;
+    }
+  } else if (n < -1022) {
+    // Steps of 2^-969 (2^-1022 * 2^53) are exact unless x * 2^n lies below
+    // half the smallest subnormal, which rounds to zero either way: only the
+    // last multiplication rounds.
+    x = x * 0x1p-969;
+    n += 969;
+    if (n < -1022) {
+      x = x * 0x1p-969;
+      n = n + 969 < -1022 ? -1022 : n + 969;
+    }
+  }
+  return x * power_of_two(n);
 }
 
 }  // namespace plumb

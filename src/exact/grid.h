@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "arith/numeric.h"
 #include "exact/expansion.h"
 
 namespace plumb::exact {
@@ -34,10 +35,10 @@ struct Binary {
 
 inline constexpr uint64_t kFraction = (uint64_t{1} << 52) - 1;
 
-inline bool finite(double x) noexcept { return ((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF) != 0x7FF; }
+inline bool finite(double x) noexcept { return ((plumb::bit_cast<uint64_t>(x) >> 52) & 0x7FF) != 0x7FF; }
 
 inline Binary binary(double x) noexcept {
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t bits = plumb::bit_cast<uint64_t>(x);
   const int biased = static_cast<int>((bits >> 52) & 0x7FF);
   const uint64_t fraction = bits & kFraction;
   return {biased != 0 ? fraction | (uint64_t{1} << 52) : fraction, (biased != 0 ? biased : 1) - 1075, (bits >> 63) != 0};
@@ -72,7 +73,7 @@ class Grid {
 constexpr int plain_span(int degree) noexcept { return (995 - 9) / degree - 1; }
 
 // 2^k as a double, for -1022 <= k <= 1023.
-inline double power_of_two(int k) noexcept { return std::bit_cast<double>(static_cast<uint64_t>(1023 + k) << 52); }
+inline double power_of_two(int k) noexcept { return plumb::bit_cast<double>(static_cast<uint64_t>(1023 + k) << 52); }
 
 // ---- Plain: doubles on the grid --------------------------------------------
 

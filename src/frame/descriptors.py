@@ -24,7 +24,10 @@ and records, the interface tables and the modules. From it this script writes:
       (src/<folder>/bodies.h, which includes every body header of the folder);
   src/frame/parts.cmake
       how many units each subsystem's modules and the variants are compiled
-      in (every unit compiles in a few seconds).
+      in (every unit compiles in a few seconds);
+  cmake/plumb.def, cmake/plumb.exported_symbols
+      the names the shared library exports, for the linkers that take a list
+      of them (Windows, macOS).
 
 The output is checked in, so that a build needs no Python and a reader sees
 the descriptors as they are. `descriptors.py --check` (a test of the suite)
@@ -455,7 +458,23 @@ def generated():
         cmake.append("set(PLUMB_PARTS_%s %d)" % (sub, counts[sub]))
     cmake.append("set(PLUMB_VARIANT_PARTS %d)" % max(parts + [0]))
     result[ROOT / "src" / "frame" / "parts.cmake"] = "\n".join(cmake) + "\n"
+    result.update(export_lists([m.name for m in modules], texts))
     return result
+
+
+def export_lists(module_names, texts):
+    """The names the shared library exports where the linker takes a list of
+    them: every table and every descriptor, in registry order, as data. The
+    ELF version script (cmake/plumb.map) says the same with patterns."""
+    names = ["MI_" + interface for interface in texts] + ["MM_" + name for name in module_names]
+    head = "written by src/frame/descriptors.py from include/plumb/registry.h: do not edit"
+    def_file = ["; The exports of the Windows DLL, " + head, "EXPORTS"]
+    def_file += ["    %s DATA" % name for name in names]
+    # Mach-O names carry a leading underscore.
+    apple = ["# The exported symbols of the macOS library, " + head]
+    apple += ["_" + name for name in names]
+    return {ROOT / "cmake" / "plumb.def": "\n".join(def_file) + "\n",
+            ROOT / "cmake" / "plumb.exported_symbols": "\n".join(apple) + "\n"}
 
 
 def main():

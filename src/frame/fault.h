@@ -12,8 +12,8 @@
 
 #include "plumb/abi.h"
 
-extern "C" void plumb_report_check(const void* module_descriptor, int fault_code, const char* operation,
-                                   const char* reason);
+extern "C" PLUMB_PLATFORM_API void plumb_report_check(const void* module_descriptor, int fault_code,
+                                                     const char* operation, const char* reason);
 
 namespace plumb::frame {
 

@@ -23,7 +23,9 @@
   extern const type plumb_own_##object __attribute__((alias(#object), visibility("hidden")));
 #else
 #define PLUMB_OWN_ALIASES 0
-#define PLUMB_OWN(object) object
+// (Through its address: clang takes a descriptor's pointer to its own
+// procedure list, spelled by name, for a read of the uninitialised object.)
+#define PLUMB_OWN(object) (*&object)
 #define PLUMB_OWN_ALIAS(type, object)
 #endif
 

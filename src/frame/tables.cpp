@@ -23,7 +23,15 @@ namespace {
 // each descriptor of the registry to the host runtime's binder, which checks
 // it. No list of them is kept: the tables and the descriptors stay the
 // library's only data, but for that choice.
-__attribute__((constructor)) void bind_library() {
+// In an ELF static link the build gives it the earliest priority a program
+// may use (cmake/StaticLibrary.cmake); elsewhere the source does, so that a
+// program's own constructors come after it.
+#if defined(__ELF__)
+#define PLUMB_BINDER_CONSTRUCTOR __attribute__((constructor))
+#else
+#define PLUMB_BINDER_CONSTRUCTOR __attribute__((constructor(101)))
+#endif
+PLUMB_BINDER_CONSTRUCTOR void bind_library() {
   plumb_choose_variant();
 #define PLUMB_BIND_MODULE(module, ...) plumb_bind_module(&PLUMB_OWN(MM_##module));
   PLUMB_MODULES(PLUMB_BIND_MODULE)

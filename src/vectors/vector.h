@@ -447,7 +447,10 @@ struct VectorBody {
         return rnd->UniformLongReal(min, max);
       }
     } catch (...) {
-      plumb_report_raised(&M::descriptor(), "URandom", "the random source");
+      // Rethrown into the runtime, whose C++ runtime may be a copy of its
+      // own (a Windows DLL takes one in statically) that cannot see this
+      // handler's exception.
+      plumb_report_raised_from(&M::descriptor(), "URandom", "the random source", [] { throw; });
     }
   }
   static E unit_draw(plumb_RandomSource* rnd) noexcept {
