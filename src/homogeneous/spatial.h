@@ -198,7 +198,7 @@ struct SpatialBody : HomogeneousBody<M, 3> {
       //    the distance in the element type, and so are |d| > 1 and -1/d
       //    (single in HR3). Both branches give the same projective map; the
       //    second is the first times d.
-      V3 obs_c, foc_c;
+      V3 obs_c{}, foc_c{};  // (zeroed: g++ cannot see that ToCartesian writes them whole)
       ToCartesian(obs, obs_c.data());
       ToCartesian(foc, foc_c.data());
       const E d = store<E>(Low::V3::Dist(obs_c.data(), foc_c.data()));
