@@ -484,7 +484,8 @@ Reached reached(const void* word, const std::string& name) {
   if (library.address_of("plumb_entry_" + name) == offset) {
     const auto choice = library.address_of("plumb_variant_choice");
     if (!choice) return {"", false};
-    const unsigned index = *reinterpret_cast<const unsigned char*>(base + *choice);
+    // (its variant bits: frame/processor.h)
+    const unsigned index = *reinterpret_cast<const unsigned char*>(base + *choice) & 0x3u;
     if (index >= std::size(variants)) return {"", false};
     return {variants[index], false};
   }
@@ -519,6 +520,17 @@ TEST(BatchVariant, PrintTheVariantReached) {
   if (std::getenv("PLUMB_PRINT_VARIANT") != nullptr) {
     std::printf("variant=%s\n", reached_by_every_variant_entry().variant.c_str());
   }
+}
+
+// The library's only writable datum is its choice: no record of the
+// processor from the compiler's runtime (libgcc's __cpu_model and
+// __cpu_features2, which a constructor of that runtime fills) is linked
+// into it; the probe of the environment reads the choice.
+TEST(BatchVariant, TheLibraryHoldsNoRecordOfTheProcessorButItsChoice) {
+  const LibraryFile library(PLUMB_LIBRARY_FILE);
+  EXPECT_FALSE(library.address_of("__cpu_model"));
+  EXPECT_FALSE(library.address_of("__cpu_features2"));
+  EXPECT_TRUE(library.address_of("plumb_variant_choice"));
 }
 
 // The variant this test program reaches when run again with PLUMB_VARIANT

@@ -26,6 +26,14 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__) && defined(PLUMB_LIBRARY_UNIT)
+#include <atomic>
+
+#include "frame/own.h"
+#include "frame/processor.h"
+extern "C" PLUMB_HIDDEN std::atomic<unsigned char> plumb_variant_choice;  // frame/dispatch.cpp
+#endif
+
 #if !defined(__x86_64__) && !defined(__aarch64__)
 #include <cfenv>
 #endif
@@ -111,13 +119,21 @@ inline void write_register(uint32_t csr) noexcept { __asm__ volatile("ldmxcsr %0
 }
 
 // Whether the library's arithmetic is in force, by the probe of the widest
-// instruction set the processor has (the C runtime's record of it, filled
-// before the library's code runs; while it is empty, as before that, the
-// answer is "no", and the slow path reads the register). Without SSE4.1
-// there is no probe. Code compiled for AVX-512 needs no question.
+// instruction set the processor has. Code compiled for AVX-512 needs no
+// question. The library's own units (PLUMB_LIBRARY_UNIT) read it from the
+// choice its constructor wrote (frame/processor.h); other code of the
+// project (the platform's services, the tests) from the C runtime's record
+// of the processor. While the record is empty, as before it is written, the
+// answer is "no" and the slow path reads the register. Without SSE4.1 there
+// is no probe.
 [[gnu::always_inline]] inline bool in_force() noexcept {
 #if defined(__AVX512F__)
   return !probe_avx512_fails();
+#elif defined(PLUMB_LIBRARY_UNIT)
+  const unsigned char choice = plumb_variant_choice.load(std::memory_order_relaxed);
+  if (choice & frame::kChoiceProbeAvx512) return !probe_avx512_fails();
+  if (choice & frame::kChoiceProbeSse41) return !probe_sse41_fails();
+  return false;
 #else
   if (__builtin_cpu_supports("avx512f")) return !probe_avx512_fails();
   if (__builtin_cpu_supports("sse4.1")) return !probe_sse41_fails();

@@ -5,6 +5,24 @@
 #include "frame/processor.h"
 #include "frame/variants.h"
 
+#include <atomic>
+#include <cstdlib>
+
+// The choice of the variant and of the environment's probe (frame::
+// kChoiceVariant ...): the library's only writable datum, written once, in
+// the library's constructor, before it binds the tables and before any client
+// call (plumb_choose_variant), and read only afterwards. Until then it is 0:
+// the baseline variant, and no probe (an entry reads the control register).
+extern "C" {
+PLUMB_HIDDEN constinit std::atomic<unsigned char> plumb_variant_choice{0};
+
+void plumb_choose_variant() noexcept {
+  const char* setting = std::getenv("PLUMB_VARIANT");
+  const int forced = setting == nullptr ? -1 : plumb::frame::variant_named(setting);
+  plumb_variant_choice.store(plumb::frame::processor_choice(forced), std::memory_order_relaxed);
+}
+}
+
 #if defined(PLUMB_DISPATCH_IFUNC)
 
 // Each entry point is an indirect function: while the loader relocates the
@@ -69,26 +87,14 @@ extern "C" {
 #include "frame/variant_entries.inc"
 #undef PLUMB_VARIANT_ENTRY
 #undef PLUMB_VARIANT_ENTRY_NAMED
-
-void plumb_choose_variant() noexcept {}
 }
 
 #elif defined(PLUMB_DISPATCH_CONSTRUCTOR)
 
 // Each entry point jumps to the chosen variant's procedure through a constant
-// array of the variants' procedures, indexed by the one choice: the library's
-// only writable datum, written once, in the library's constructor, before any
-// client call (plumb_choose_variant), and read only afterwards. A client that
-// calls in before the constructor has run (from an earlier constructor of its
-// own) runs the baseline procedure: the same bits.
-#include <atomic>
-#include <cstdlib>
-
-// The choice: 0 baseline, 1 AVX2, 2 AVX-512 (frame::Variant).
-extern "C" {
-PLUMB_HIDDEN constinit std::atomic<unsigned char> plumb_variant_choice{0};
-}
-
+// array of the variants' procedures, indexed by the choice's variant bits. A
+// client that calls in before the library's constructor has run (from an
+// earlier constructor of its own) runs the baseline procedure: the same bits.
 namespace plumb::frame {
 namespace {
 #define PLUMB_VARIANT_ENTRY(iface, entry, result, params, args) PLUMB_VARIANT_ENTRY_NAMED(iface##_##entry, result, params, args)
@@ -105,21 +111,11 @@ extern "C" {
 #define PLUMB_VARIANT_ENTRY(iface, entry, result, params, args) PLUMB_VARIANT_ENTRY_NAMED(iface##_##entry, result, params, args)
 #define PLUMB_VARIANT_ENTRY_NAMED(name, result, params, args)                                                  \
   result plumb_entry_##name params noexcept {                                                           \
-    return plumb::frame::name##_variants[plumb_variant_choice.load(std::memory_order_relaxed)] args; \
+    return plumb::frame::name##_variants[plumb_variant_choice.load(std::memory_order_relaxed) & plumb::frame::kChoiceVariant] args; \
   }
 #include "frame/variant_entries.inc"
 #undef PLUMB_VARIANT_ENTRY
 #undef PLUMB_VARIANT_ENTRY_NAMED
-
-void plumb_choose_variant() noexcept {
-  const char* setting = std::getenv("PLUMB_VARIANT");
-  const int forced = setting == nullptr ? -1 : plumb::frame::variant_named(setting);
-  plumb_variant_choice.store(static_cast<unsigned char>(plumb::frame::chosen_variant(forced)), std::memory_order_relaxed);
 }
-}
-
-#else
-
-extern "C" void plumb_choose_variant() noexcept {}
 
 #endif

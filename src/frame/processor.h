@@ -20,6 +20,13 @@ namespace plumb::frame {
 
 enum class Variant : unsigned char { kBaseline = 0, kAvx2 = 1, kAvx512 = 2 };
 
+// The library's one writable byte, plumb_variant_choice (frame/dispatch.cpp):
+// the variant chosen in its two low bits, and which probe of the caller's
+// floating-point environment the processor runs (arith/environment.h), so
+// that the library's code asks no runtime of the compiler's which
+// instructions it has.
+inline constexpr unsigned char kChoiceVariant = 0x3, kChoiceProbeSse41 = 0x4, kChoiceProbeAvx512 = 0x8;
+
 #define PLUMB_EARLY __attribute__((always_inline, no_sanitize("address", "undefined"))) inline
 
 // A variant's name (NUL-terminated) as a number; -1 for any other text.
@@ -88,6 +95,20 @@ PLUMB_EARLY Variant chosen_variant(int forced) noexcept {
   const Variant widest = widest_variant();
   if (forced >= 0 && forced < static_cast<int>(widest)) return static_cast<Variant>(forced);
   return widest;
+}
+
+// The byte: the chosen variant, and the probes of the processor (the
+// AVX-512 one where the AVX-512 variant could run, whatever was forced).
+PLUMB_EARLY unsigned char processor_choice(int forced) noexcept {
+  unsigned char choice = static_cast<unsigned char>(chosen_variant(forced));
+#if defined(__x86_64__)
+  uint32_t r[4];
+  cpuid(1, 0, r);
+  constexpr uint32_t kSse41 = 1u << 19;
+  if ((r[2] & kSse41) != 0) choice = static_cast<unsigned char>(choice | kChoiceProbeSse41);
+  if (widest_variant() == Variant::kAvx512) choice = static_cast<unsigned char>(choice | kChoiceProbeAvx512);
+#endif
+  return choice;
 }
 
 }  // namespace plumb::frame
