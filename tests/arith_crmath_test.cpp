@@ -150,7 +150,8 @@ struct Tally {
   }
 };
 
-void check_one(Reference& ref, Tally& tally, Fn f, double x, double y) {
+// (Unused where only the lanes are tested.)
+[[maybe_unused]] void check_one(Reference& ref, Tally& tally, Fn f, double x, double y) {
   const double got = ours(f, x, y);
   const double want = ref(f, x, y);
   tally.tested.fetch_add(1, std::memory_order_relaxed);
