@@ -167,6 +167,8 @@ def svg(table, path, context, ns):
         entries.append((label, r["ratio"], "#3b6ea8"))
         if r["kind"] == "batch" and r["stream"]:
             entries.append(("  of the stream loop", r["stream"] / r["plumb"], "#6aa84f"))
+    # (wide enough for the longest label, at about 6.5 pixels a character)
+    left = max(left, 12 + int(6.5 * max(len(e[0]) for e in entries)))
     height = 76 + len(entries) * (bar_h + gap) + 40
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" font-size="11">'
            % (left + width + 220, height),
