@@ -782,13 +782,13 @@ static void free_opdata(PyObject* capsule) {
 }
 
 /* (name, kind, numpy type, shape, shared) */
-static int parse_arg(PyObject* spec, Arg* a, const char* what) {
+static int parse_arg(PyObject* arg_tuple, Arg* a, const char* what) {
   const char *name, *kind;
   PyObject* shape;
   int type, shared;
-  if (!PyArg_ParseTuple(spec, "ssiO!p", &name, &kind, &type, &PyTuple_Type, &shape, &shared)) return -1;
+  if (!PyArg_ParseTuple(arg_tuple, "ssiO!p", &name, &kind, &type, &PyTuple_Type, &shape, &shared)) return -1;
   if (strlen(name) >= NAME || strlen(kind) != 1 || !strchr("rsx", kind[0]) || PyTuple_GET_SIZE(shape) > MAX_DIMS) {
-    PyErr_Format(PyExc_ValueError, "plumb._ufuncs: bad %s %R", what, spec);
+    PyErr_Format(PyExc_ValueError, "plumb._ufuncs: bad %s %R", what, arg_tuple);
     return -1;
   }
   strcpy(a->name, name);
@@ -799,7 +799,7 @@ static int parse_arg(PyObject* spec, Arg* a, const char* what) {
   for (int d = 0; d < a->ndim; d++) {
     a->shape[d] = PyLong_AsSsize_t(PyTuple_GET_ITEM(shape, d));
     if (a->shape[d] < 1) {
-      PyErr_Format(PyExc_ValueError, "plumb._ufuncs: bad shape in %R", spec);
+      PyErr_Format(PyExc_ValueError, "plumb._ufuncs: bad shape in %R", arg_tuple);
       return -1;
     }
     a->count *= a->shape[d];
@@ -812,7 +812,7 @@ static int parse_arg(PyObject* spec, Arg* a, const char* what) {
   a->shared = shared;
   if (a->count > MAX_RECORD || (a->kind == 'r' && type != NPY_FLOAT && type != NPY_DOUBLE) ||
       (a->kind == 's' && (type != NPY_DOUBLE || a->ndim)) || (a->kind == 'x' && (type != NPY_INTP || a->ndim))) {
-    PyErr_Format(PyExc_ValueError, "plumb._ufuncs: %s %R is no record, scalar or index this module moves", what, spec);
+    PyErr_Format(PyExc_ValueError, "plumb._ufuncs: %s %R is no record, scalar or index this module moves", what, arg_tuple);
     return -1;
   }
   return 0;
