@@ -166,10 +166,11 @@ void report(const Tally& tally, const char* what) {
   EXPECT_EQ(tally.misrounded.load(), 0) << all;
 }
 
-// Runs make(rng, index, x, y) for index 0 .. count-1 across threads, in
-// chunks with their own seeds (the same arguments on every run).
-template <class Make>
-void sweep(Fn f, long count, u64 seed, Make make, Tally& tally) {
+// Runs chunk(ref, rng, start, end) over 0 .. count-1 in chunks across
+// threads, each chunk with a generator seeded from its start (the same
+// arguments on every run) and each thread with its own MPFR reference.
+template <class Chunk>
+void over_chunks(long count, u64 seed, Chunk chunk) {
   constexpr long kChunk = 1 << 14;
   std::atomic<long> next{0};
   auto work = [&]() {
@@ -178,18 +179,25 @@ void sweep(Fn f, long count, u64 seed, Make make, Tally& tally) {
       const long start = next.fetch_add(kChunk);
       if (start >= count) return;
       std::mt19937_64 rng(seed ^ (static_cast<u64>(start) * 0x9e3779b97f4a7c15ull));
-      const long end = std::min(count, start + kChunk);
-      for (long i = start; i < end; ++i) {
-        double x = 0.0;
-        double y = 0.0;
-        make(rng, i, x, y);
-        check_one(ref, tally, f, x, y);
-      }
+      chunk(ref, rng, start, std::min(count, start + kChunk));
     }
   };
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads(); ++t) pool.emplace_back(work);
   for (std::thread& t : pool) t.join();
+}
+
+// Runs make(rng, index, x, y) for index 0 .. count-1, and checks f there.
+template <class Make>
+void sweep(Fn f, long count, u64 seed, Make make, Tally& tally) {
+  over_chunks(count, seed, [&](Reference& ref, std::mt19937_64& rng, long start, long end) {
+    for (long i = start; i < end; ++i) {
+      double x = 0.0;
+      double y = 0.0;
+      make(rng, i, x, y);
+      check_one(ref, tally, f, x, y);
+    }
+  });
 }
 
 double finite_bits(std::mt19937_64& rng) {
@@ -700,27 +708,14 @@ long lane_samples() { return env_long("PLUMB_CRMATH_SAMPLES", 1000000); }
 TEST(ArithCrmathLanes, HypotRandom) {
   if (!runs_here()) GTEST_SKIP() << "the processor lacks the instruction set";
   Tally mpfr_tally, scalar_tally;
-  const long count = lane_samples();
-  constexpr long kChunk = 1 << 14;
-  std::atomic<long> next{0};
-  auto work = [&]() {
-    Reference ref;
-    for (;;) {
-      const long start = next.fetch_add(kChunk);
-      if (start >= count) return;
-      std::mt19937_64 rng(0x1a9e5ull ^ (static_cast<u64>(start) * 0x9e3779b97f4a7c15ull));
-      const long end = std::min(count, start + kChunk);
-      for (long i = start; i < end; i += kW) {
-        double x[kW], y[kW];
-        // The ten families of arguments in turn, across the lanes too.
-        for (int l = 0; l < kW; ++l) hypot_arguments(rng, i + l + static_cast<long>(rng() % 10), x[l], y[l]);
-        check_lanes(&ref, mpfr_tally, scalar_tally, x, y);
-      }
+  over_chunks(lane_samples(), 0x1a9e5ull, [&](Reference& ref, std::mt19937_64& rng, long start, long end) {
+    for (long i = start; i < end; i += kW) {
+      double x[kW], y[kW];
+      // The ten families of arguments in turn, across the lanes too.
+      for (int l = 0; l < kW; ++l) hypot_arguments(rng, i + l + static_cast<long>(rng() % 10), x[l], y[l]);
+      check_lanes(&ref, mpfr_tally, scalar_tally, x, y);
     }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 0; t < threads(); ++t) pool.emplace_back(work);
-  for (std::thread& t : pool) t.join();
+  });
   std::printf("[ lanes  ] %d lanes\n", kW);
   report(mpfr_tally, "hypot in lanes against MPFR");
   report(scalar_tally, "hypot in lanes against the scalar function");
