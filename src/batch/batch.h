@@ -75,21 +75,32 @@ inline void forward(std::size_t count, F f) noexcept {
   for (std::size_t i = 0; i < count; ++i) f(i);
 }
 
+// f() in a procedure of its own (of each entry's and variant's, as f is the
+// entry's lambda): the long loops' registers and stack frame stay out of the
+// entry, whose batch of one record then costs what the single entry costs.
+template <class F>
+[[gnu::noinline]] void apart(const F& f) noexcept {
+  f();
+}
+
 // forward in the library's floating-point environment (the batch entries are
 // their own entry points: every one switches to it, here, in each_backward,
-// or itself).
+// or itself). One record is the single body's code in the entry itself.
 template <class F>
 inline void each(std::size_t count, F f) noexcept {
   const FpEnvironment environment;  // the library's: see arith/environment.h
-  forward(count, f);
+  if (count == 1) {
+    f(0);
+  } else {
+    apart([=] { forward(count, f); });
+  }
 }
 
 // f(i) for i = count-1 down to 0: for results longer than their arguments,
 // so that writing element i never reaches the arguments of an element not
 // yet read when the result array is the argument array.
 template <class F>
-inline void each_backward(std::size_t count, F f) noexcept {
-  const FpEnvironment environment;
+inline void backward(std::size_t count, F f) noexcept {
 #if defined(__clang__)
 #pragma clang loop vectorize(assume_safety)
 #elif defined(__GNUC__)
@@ -97,16 +108,25 @@ inline void each_backward(std::size_t count, F f) noexcept {
 #endif
   for (std::size_t k = 0; k < count; ++k) f(count - 1 - k);
 }
+template <class F>
+inline void each_backward(std::size_t count, F f) noexcept {
+  const FpEnvironment environment;
+  if (count == 1) {
+    f(0);
+  } else {
+    apart([=] { backward(count, f); });
+  }
+}
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
 
 // f(i, shared) for i = 0 .. count-1, as forward, where shared points to the k
 // elements of the batch's shared argument (the matrix of MapRow), which no
-// result overlaps. A batch of fewer than kFewRecords reads it where the
-// caller keeps it, through a restricted pointer (so that its elements are
-// not read again after every result), without the set-up of the vector
-// lanes. A longer one first copies it, bit for bit, into locals that the
+// result overlaps. A batch of one record is the single body's code in the
+// entry itself; one of fewer than kFewRecords reads the shared argument
+// where the caller keeps it, record by record as the single body does,
+// without the set-up of the vector lanes. A longer one first copies it, bit for bit, into locals that the
 // compiler keeps in registers, widened once for all the lanes. Nothing is
 // read when the batch is empty. Run after the entry has switched to the
 // library's environment: the compiler may widen the copy's elements as early
@@ -116,17 +136,18 @@ inline constexpr std::size_t kFewRecords = 16;
 // A procedure of its own (of each entry's and variant's, as f is the
 // entry's lambda), so that its registers leave those of the long loop alone,
 // and with no loop across the records: each record's independent elements
-// run side by side as in the single entry.
+// run side by side as in the single entry (g++'s optimize attribute would
+// otherwise drop the straight-line vectorisation the command line asked for).
 #if defined(__clang__)
 template <class E, class F>
-[[gnu::noinline, gnu::flatten]] void forward_in_place(std::size_t count, const E* __restrict shared, F f) noexcept {
+[[gnu::noinline, gnu::flatten]] void forward_in_place(std::size_t count, const E* shared, F f) noexcept {
 #pragma clang loop vectorize(disable)
   for (std::size_t i = 0; i < count; ++i) f(i, shared);
 }
 #else
 template <class E, class F>
-[[gnu::noinline, gnu::flatten, gnu::optimize("no-tree-loop-vectorize")]] void forward_in_place(
-    std::size_t count, const E* __restrict shared, F f) noexcept {
+[[gnu::noinline, gnu::flatten, gnu::optimize("no-tree-loop-vectorize", "tree-slp-vectorize")]] void forward_in_place(
+    std::size_t count, const E* shared, F f) noexcept {
   for (std::size_t i = 0; i < count; ++i) f(i, shared);
 }
 #endif
@@ -146,11 +167,15 @@ class Shared {
 
 template <std::size_t k, class E, class F>
 inline void forward_shared(std::size_t count, const E* shared, F f) noexcept {
-  if (count < kFewRecords) {
+  if (count == 1) {
+    f(0, shared);
+  } else if (count < kFewRecords) {
     forward_in_place(count, shared, f);
   } else {
-    const Shared<E, k> local(shared);
-    forward(count, [&](std::size_t i) { f(i, local.data()); });
+    apart([=] {
+      const Shared<E, k> local(shared);
+      forward(count, [&](std::size_t i) { f(i, local.data()); });
+    });
   }
 }
 
@@ -181,7 +206,7 @@ struct SingleRowMaps {
   typedef float Singles __attribute__((vector_size(4 * (W >= 2 ? W : 2))));
   using Four = std::array<Real, 4>;
 
-  static void run(const float* a, const float* m, std::size_t count, float* r) noexcept {
+  [[gnu::noinline]] static void run(const float* a, const float* m, std::size_t count, float* r) noexcept {
     Four rows;
     for (int k = 0; k < 4; ++k) {
       for (int l = 0; l < W; ++l) rows[k][l] = widen(m[4 * k + l % 4]);
@@ -235,10 +260,8 @@ struct VectorBatch {
   }
   PLUMB_BATCH_ENTRY void Norm(const E* a, std::size_t count, double* r) noexcept {
     if constexpr (kByLanes) {
-      const FpEnvironment environment;
-      const std::size_t whole = count - count % W;
-      for (std::size_t i = 0; i < whole; i += W) put(length(gathered(a + k * i)), r + i);
-      forward(count - whole, [=](std::size_t j) { r[whole + j] = One::Norm(a + k * (whole + j)); });
+      each_by_lanes(count, [=](std::size_t i) { put(length(gathered(a + k * i)), r + i); },
+                    [=](std::size_t i) { r[i] = One::Norm(a + k * i); });
     } else {
       each(count, [=](std::size_t i) { r[i] = One::Norm(a + k * i); });
     }
@@ -248,12 +271,8 @@ struct VectorBatch {
   }
   PLUMB_BATCH_ENTRY void Dist(const E* a, const E* b, std::size_t count, double* r) noexcept {
     if constexpr (kByLanes) {
-      const FpEnvironment environment;
-      const std::size_t whole = count - count % W;
-      for (std::size_t i = 0; i < whole; i += W) {
-        put(length(One::difference_of(gathered(a + k * i), gathered(b + k * i))), r + i);
-      }
-      forward(count - whole, [=](std::size_t j) { r[whole + j] = One::Dist(a + k * (whole + j), b + k * (whole + j)); });
+      each_by_lanes(count, [=](std::size_t i) { put(length(One::difference_of(gathered(a + k * i), gathered(b + k * i))), r + i); },
+                    [=](std::size_t i) { r[i] = One::Dist(a + k * i, b + k * i); });
     } else {
       each(count, [=](std::size_t i) { r[i] = One::Dist(a + k * i, b + k * i); });
     }
@@ -266,13 +285,11 @@ struct VectorBatch {
   }
   PLUMB_BATCH_ENTRY void Dir(const E* a, std::size_t count, E* r) noexcept {
     if constexpr (kByLanes) {
-      const FpEnvironment environment;
-      const std::size_t whole = count - count % W;
-      for (std::size_t i = 0; i < whole; i += W) {
-        const Components v = gathered(a + k * i);
-        scattered(One::divided(v, length(v)), r + k * i);
-      }
-      forward(count - whole, [=](std::size_t j) { One::Dir(a + k * (whole + j), r + k * (whole + j)); });
+      each_by_lanes(count, [=](std::size_t i) {
+            const Components v = gathered(a + k * i);
+            scattered(One::divided(v, length(v)), r + k * i);
+          },
+          [=](std::size_t i) { One::Dir(a + k * i, r + k * i); });
     } else {
       each(count, [=](std::size_t i) { One::Dir(a + k * i, r + k * i); });
     }
@@ -294,6 +311,20 @@ struct VectorBatch {
   using Hypot = arith::HypotLanes<(W > 1 ? W : 2), Isa>;
   using Lane = typename Hypot::Real;
   using Components = std::array<Lane, n>;  // component c of the W records
+
+  // In the library's environment: block(i) for each whole block of W records
+  // from record i, then one(i) for each record after the last whole block;
+  // a batch of one record is one(0) in the entry itself.
+  template <class Block, class Record>
+  static void each_by_lanes(std::size_t count, Block block, Record one) noexcept {
+    const FpEnvironment environment;
+    if (count == 1) return one(0);
+    apart([=] {
+      const std::size_t whole = count - count % W;
+      for (std::size_t i = 0; i < whole; i += W) block(i);
+      forward(count - whole, [=](std::size_t j) { one(whole + j); });
+    });
+  }
 
   // The n * W elements of W records, read as n vectors of W elements and
   // shuffled so that vector c holds component c of every record (two
@@ -364,12 +395,12 @@ struct MatrixBatch {
     if constexpr (SingleRowMaps<One, Isa>::kByLanes) {
       if (count >= kFewRecords) return SingleRowMaps<One, Isa>::run(a, m, count, r);
     }
-    forward_shared<kMat>(count, m, [&](std::size_t i, const E* mm) { One::MapRow(a + kRow * i, mm, r + kRow * i); });
+    forward_shared<kMat>(count, m, [=](std::size_t i, const E* mm) { One::MapRow(a + kRow * i, mm, r + kRow * i); });
   }
   // One matrix m, many column vectors a.
   PLUMB_BATCH_ENTRY void MapCol(const E* m, const E* a, std::size_t count, E* r) noexcept {
     const FpEnvironment environment;
-    forward_shared<kMat>(count, m, [&](std::size_t i, const E* mm) { One::MapCol(mm, a + kRow * i, r + kRow * i); });
+    forward_shared<kMat>(count, m, [=](std::size_t i, const E* mm) { One::MapCol(mm, a + kRow * i, r + kRow * i); });
   }
   // Many pairs.
   PLUMB_BATCH_ENTRY void Mul(const E* m, const E* n, std::size_t count, E* r) noexcept {
@@ -484,7 +515,7 @@ struct HomogeneousBatch {
     if constexpr (SingleRowMaps<Matrix, Isa>::kByLanes) {
       if (count >= kFewRecords) return SingleRowMaps<Matrix, Isa>::run(p, m, count, r);
     }
-    forward_shared<kMapSize>(count, m, [&](std::size_t i, const E* dir) { Matrix::MapRow(p + kPoint * i, dir, r + kPoint * i); });
+    forward_shared<kMapSize>(count, m, [=](std::size_t i, const E* dir) { Matrix::MapRow(p + kPoint * i, dir, r + kPoint * i); });
   }
 
   // One map m, many planes (lines in the plane): column vectors under inv.
@@ -503,7 +534,7 @@ struct HomogeneousBatch {
   static void MapHyperplane(const E* P, const E* m, std::size_t count, E* r) noexcept {
     const FpEnvironment environment;
     const E* inv = count == 0 ? m : m + kMapSize;  // no offset from a null map
-    forward_shared<kMapSize>(count, inv, [&](std::size_t i, const E* v) { Matrix::MapCol(v, P + kPoint * i, r + kPoint * i); });
+    forward_shared<kMapSize>(count, inv, [=](std::size_t i, const E* v) { Matrix::MapCol(v, P + kPoint * i, r + kPoint * i); });
   }
 };
 
