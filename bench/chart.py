@@ -18,9 +18,10 @@ import sys
 from collections import defaultdict
 
 SINGLE_OPS = ["Mul4x4", "Inv4x4", "Det4x4", "MapRow4x4", "Dot3", "Cross3", "Dir3", "Neg3"]
-BATCH_OPS = ["MapRow4x4", "MapPoint3", "Dir3", "Dot3", "Cross3"]
+BATCH_OPS = ["MapRow4x4", "MapPoint3", "Norm3", "Dir3", "Dot3", "Cross3"]
 LABEL = {"Mul4x4": "4x4 Mul", "Inv4x4": "4x4 Inv", "Det4x4": "4x4 Det", "MapRow4x4": "4x4 MapRow",
-         "Dot3": "3-vector Dot", "Cross3": "3-vector Cross", "Dir3": "3-vector Dir", "MapPoint3": "HR3 MapPoint",
+         "Dot3": "3-vector Dot", "Cross3": "3-vector Cross", "Dir3": "3-vector Dir", "Norm3": "3-vector Norm",
+         "MapPoint3": "HR3 MapPoint",
          "Neg3": "3-vector Neg (a call alone)"}
 
 

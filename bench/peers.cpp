@@ -47,6 +47,7 @@ struct EigenPeer {
   static S Dot(const V3& a, const V3& b) { return a.dot(b); }
   static V3 Cross(const V3& a, const V3& b) { return a.cross(b); }
   static V3 Dir(const V3& a) { return a.normalized(); }
+  static S Norm(const V3& a) { return a.norm(); }
   static V3 Neg(const V3& a) { return -a; }
 };
 
@@ -71,6 +72,7 @@ struct GlmPeer {
   static S Dot(const V3& a, const V3& b) { return glm::dot(a, b); }
   static V3 Cross(const V3& a, const V3& b) { return glm::cross(a, b); }
   static V3 Dir(const V3& a) { return glm::normalize(a); }
+  static S Norm(const V3& a) { return glm::length(a); }
   static V3 Neg(const V3& a) { return -a; }
 };
 
@@ -131,6 +133,11 @@ struct Batches {
     S* out = static_cast<S*>(r);
     for (std::size_t i = 0; i < n; ++i) P::put(P::Cross(P::vec(x + 3 * i), P::vec(y + 3 * i)), out + 3 * i);
   }
+  static void Norm(const void* a, const void*, const void*, std::size_t n, void* r) {
+    const S* x = static_cast<const S*>(a);
+    double* out = static_cast<double*>(r);
+    for (std::size_t i = 0; i < n; ++i) out[i] = double(P::Norm(P::vec(x + 3 * i)));
+  }
   static void Dir(const void* a, const void*, const void*, std::size_t n, void* r) {
     const S* x = static_cast<const S*>(a);
     S* out = static_cast<S*>(r);
@@ -174,6 +181,7 @@ PeerKernels kernels_of(std::string_view op) {
   if (op == "Dot3") return {&One::Dot, &Many::Dot};
   if (op == "Cross3") return {&One::Cross, &Many::Cross};
   if (op == "Dir3") return {&One::Dir, &Many::Dir};
+  if (op == "Norm3") return {nullptr, &Many::Norm};
   if (op == "Neg3") return {&One::Neg, nullptr};
   return {};
 }

@@ -281,6 +281,7 @@ template <class E>
 Buffers buffers_for(const std::string& op) {
   if (op == "MapRow4x4" || op == "MapPoint3") return make_buffers<E>(4, 0, 4 * sizeof(E));
   if (op == "Dot3") return make_buffers<E>(3, 3, sizeof(double));
+  if (op == "Norm3") return make_buffers<E>(3, 0, sizeof(double));
   if (op == "Cross3") return make_buffers<E>(3, 3, 3 * sizeof(E));
   return make_buffers<E>(3, 0, 3 * sizeof(E));  // Dir3
 }
@@ -306,6 +307,7 @@ void PlumbBatch(benchmark::State& state, const char* op) {
   if (o == "Dot3") run([&] { T::kB3.Dot(a, b, kRecords, rs); });
   if (o == "Cross3") run([&] { T::kB3.Cross(a, b, kRecords, r); });
   if (o == "Dir3") run([&] { T::kB3.Dir(a, kRecords, r); });
+  if (o == "Norm3") run([&] { T::kB3.Norm(a, kRecords, rs); });
   state.SetItemsProcessed(state.iterations() * static_cast<long>(kRecords));
 }
 
@@ -368,7 +370,7 @@ void SmallRun(benchmark::State& state, const char* op, long n, bool batch) {
 
 // Neg3, a sign flip of three components, is the cost of a call itself.
 const char* const kSingleOps[] = {"Mul4x4", "Inv4x4", "Det4x4", "MapRow4x4", "Dot3", "Cross3", "Dir3", "Neg3"};
-const char* const kBatchOps[] = {"MapRow4x4", "MapPoint3", "Dir3", "Dot3", "Cross3"};
+const char* const kBatchOps[] = {"MapRow4x4", "MapPoint3", "Norm3", "Dir3", "Dot3", "Cross3"};
 const char* const kPeers[] = {"eigen", "glm"};
 const char* const kSmallOps[] = {"MapRow4x4", "Dot3"};
 
