@@ -179,6 +179,21 @@ inline void forward_shared(std::size_t count, const E* shared, F f) noexcept {
   }
 }
 
+// A vector of lanes read from elements in memory, and written back: one
+// load or store of the whole vector each (a copy of several vectors at once
+// may go through a temporary on the stack, written in halves and read back
+// whole, which the processor cannot forward).
+template <class V, class E>
+[[gnu::always_inline]] inline V load_lanes(const E* p) noexcept {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V, class E>
+[[gnu::always_inline]] inline void store_lanes(E* p, const V& v) noexcept {
+  std::memcpy(p, &v, sizeof v);
+}
+
 // The lanes of a variant's vector registers, in doubles (the hypot of
 // arith/crmath_lanes.h, the single-precision maps); 1 where the baseline has
 // none.
@@ -331,12 +346,12 @@ struct VectorBatch {
   // shuffles of two vectors where n is 3). Written back the other way.
   static Components gathered(const E* a) noexcept {
     Lane v[n];
-    std::memcpy(v, a, sizeof v);
+    for (int c = 0; c < n; ++c) v[c] = load_lanes<Lane>(a + W * c);
     return components(v, std::make_index_sequence<n>(), std::make_index_sequence<W>());
   }
   static void scattered(const Components& d, E* r) noexcept {
     const auto v = records(d, std::make_index_sequence<n>(), std::make_index_sequence<W>());
-    std::memcpy(r, v.data(), sizeof v);
+    for (int c = 0; c < n; ++c) store_lanes(r + W * c, v[c]);
   }
   // Element g of the block is component g % n of record g / n, at place
   // g % W of vector g / W.
