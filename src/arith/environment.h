@@ -81,30 +81,34 @@ inline void write_register(uint32_t csr) noexcept { __asm__ volatile("ldmxcsr %0
 // 3), in MXCSR's direction (bit 2) or upward (2); the lanes compared bit for
 // bit. The subtraction is exact and raises no flag while underflow is masked;
 // a caller who unmasked underflow traps on its subnormal result. True when
-// the result is not the expected one.
+// the result is not the expected one. The probe's own branch goes to the
+// answer: no flag is turned into a value and tested again.
 [[gnu::always_inline]] inline bool probe_sse41_fails() noexcept {
-  bool fails;
   double t, x;
-  __asm__ volatile(
+  __asm__ volatile goto(
       "movsd %[a], %[t]\n\t"
       "subsd %[b], %[t]\n\t"
       "roundpd $10, %[t], %[t]\n\t"
       "roundpd $12, %[h], %[x]\n\t"
       "addpd %[t], %[x]\n\t"
       "pxor %[e], %[x]\n\t"
-      "ptest %[x], %[x]"
-      : [f] "=@ccnz"(fails), [t] "=&x"(t), [x] "=&x"(x)
-      : [a] "m"(kFpProbe.a), [b] "m"(kFpProbe.b), [h] "m"(kFpProbe.halves), [e] "m"(kFpProbe.expected));
-  return fails;
+      "ptest %[x], %[x]\n\t"
+      "jnz %l[fails]"
+      : [t] "=&x"(t), [x] "=&x"(x)
+      : [a] "m"(kFpProbe.a), [b] "m"(kFpProbe.b), [h] "m"(kFpProbe.halves), [e] "m"(kFpProbe.expected)
+      : "cc"
+      : fails);
+  return false;
+fails:
+  return true;
 }
 
 // AVX-512: the same, the subtraction with every exception suppressed (EVEX
 // embedded rounding to nearest): flush-to-zero still applies to it, but it
 // raises no flag and traps on nothing, whatever the caller unmasked.
 [[gnu::always_inline]] inline bool probe_avx512_fails() noexcept {
-  bool fails;
   double t, u, x;
-  __asm__ volatile(
+  __asm__ volatile goto(
       "vmovsd %[a], %[t]\n\t"
       "vmovsd %[b], %[u]\n\t"
       "vsubsd %{rn-sae%}, %[u], %[t], %[t]\n\t"
@@ -112,10 +116,15 @@ inline void write_register(uint32_t csr) noexcept { __asm__ volatile("ldmxcsr %0
       "vroundpd $12, %[h], %[x]\n\t"
       "vaddpd %[t], %[x], %[x]\n\t"
       "vpxor %[e], %[x], %[x]\n\t"
-      "vptest %[x], %[x]"
-      : [f] "=@ccnz"(fails), [t] "=&x"(t), [u] "=&x"(u), [x] "=&x"(x)
-      : [a] "m"(kFpProbe.a), [b] "m"(kFpProbe.b), [h] "m"(kFpProbe.halves), [e] "m"(kFpProbe.expected));
-  return fails;
+      "vptest %[x], %[x]\n\t"
+      "jnz %l[fails]"
+      : [t] "=&x"(t), [u] "=&x"(u), [x] "=&x"(x)
+      : [a] "m"(kFpProbe.a), [b] "m"(kFpProbe.b), [h] "m"(kFpProbe.halves), [e] "m"(kFpProbe.expected)
+      : "cc"
+      : fails);
+  return false;
+fails:
+  return true;
 }
 
 // Whether the library's arithmetic is in force, by the probe of the widest
