@@ -228,9 +228,7 @@ struct SingleRowMaps {
     }
     const std::size_t whole = count - count % R;
     for (std::size_t i = 0; i < whole; i += R) {
-      Singles block;
-      std::memcpy(&block, a + 4 * i, sizeof block);
-      const Four spread = spread_elements(__builtin_convertvector(block, Real), std::make_index_sequence<W>());
+      const Four spread = spread_elements(widened(a + 4 * i), std::make_index_sequence<W>());
       const Real t = Matrix::mapped([&](int k) { return spread[k]; }, [&](int k) { return rows[k]; });
       const Singles out = __builtin_convertvector(t, Singles);  // store<float> in every lane
       std::memcpy(r + 4 * i, &out, sizeof out);
@@ -239,6 +237,20 @@ struct SingleRowMaps {
   }
 
  private:
+  // W single-precision elements, widened (exactly) into the W double lanes:
+  // one load and one conversion of the whole vector, which g++ makes two
+  // halves of when it lowers the generic conversion.
+  static Real widened(const float* p) noexcept {
+#if defined(__AVX512F__)
+    if constexpr (W == 8) return reinterpret_cast<Real>(_mm512_maskz_cvtps_pd(0xff, _mm256_loadu_ps(p)));  // no undefined lanes
+#endif
+#if defined(__AVX__)
+    if constexpr (W == 4) return reinterpret_cast<Real>(_mm256_cvtps_pd(_mm_loadu_ps(p)));
+#endif
+    Singles block;
+    std::memcpy(&block, p, sizeof block);
+    return __builtin_convertvector(block, Real);
+  }
   // Element k of each record in all four lanes of that record.
   template <std::size_t... L>
   static Four spread_elements(Real v, std::index_sequence<L...>) noexcept {
