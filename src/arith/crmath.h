@@ -70,7 +70,7 @@ inline double ieee_sqrt(double x) {
 #elif defined(__aarch64__)
   return vget_lane_f64(vsqrt_f64(vdup_n_f64(x)), 0);
 #else
-  return std::sqrt(x);
+  return __builtin_sqrt(x);
 #endif
 }
 // A NaN argument comes back quiet, with its sign and payload.

@@ -139,6 +139,15 @@ void convert_all(const From* c, To* r) noexcept {
   copy_out(t, r);
 }
 
+// The IEEE square root (correctly rounded), the instruction itself at every
+// optimisation level: std::sqrt is the C library's function, which the
+// optimiser replaces by the instruction only when it optimises (with errno
+// off, as the library is built), and the element loops of the batches
+// vectorise this as they vectorise the instruction.
+inline double square_root(double x) noexcept {
+  return __builtin_sqrt(x);
+}
+
 // 2^k as a double for -1022 <= k <= 1023, from its bits.
 constexpr double power_of_two(int k) noexcept {
   return bit_cast<double>(static_cast<std::uint64_t>(1023 + k) << 52);

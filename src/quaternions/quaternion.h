@@ -327,7 +327,7 @@ struct QuaternionBody {
     double N;
     if constexpr (kRescaled) {
       top = Four::rescaled(v, Four::rescale_m(v));
-      N = std::sqrt(Four::ss(top));
+      N = square_root(Four::ss(top));
     } else {
       N = Four::euclid(v);
     }
@@ -397,19 +397,19 @@ struct QuaternionBody {
     const double t = (m00 + m11) + m22;
     Wide q;
     if (t >= m00 && t >= m11 && t >= m22) {
-      const double h = std::sqrt(1.0 + t);
+      const double h = square_root(1.0 + t);
       const double d = h + h;
       q = {0.5 * h, (m12 - m21) / d, (m20 - m02) / d, (m01 - m10) / d};
     } else if (m00 >= m11 && m00 >= m22) {
-      const double h = std::sqrt(((1.0 + m00) - m11) - m22);
+      const double h = square_root(((1.0 + m00) - m11) - m22);
       const double d = h + h;
       q = {(m12 - m21) / d, 0.5 * h, (m01 + m10) / d, (m02 + m20) / d};
     } else if (m11 >= m22) {
-      const double h = std::sqrt(((1.0 - m00) + m11) - m22);
+      const double h = square_root(((1.0 - m00) + m11) - m22);
       const double d = h + h;
       q = {(m20 - m02) / d, (m01 + m10) / d, 0.5 * h, (m12 + m21) / d};
     } else {
-      const double h = std::sqrt(((1.0 - m00) - m11) + m22);
+      const double h = square_root(((1.0 - m00) - m11) + m22);
       const double d = h + h;
       q = {(m01 - m10) / d, (m02 + m20) / d, (m12 + m21) / d, 0.5 * h};
     }

@@ -182,12 +182,12 @@ struct VectorBody {
   }
   static double euclid(const Wide& v) noexcept {
     if constexpr (kEuclid == Euclid::kSqrtOfSum) {
-      return std::sqrt(ss(v));
+      return square_root(ss(v));
     } else if constexpr (kEuclid == Euclid::kHypot) {
       return hypot_length(v, [](double x, double y) { return arith::hypot(x, y); });
     } else {
       const double m = rescale_m(v);
-      return std::sqrt(ss(rescaled(v, m))) * m;
+      return square_root(ss(rescaled(v, m))) * m;
     }
   }
 
@@ -286,12 +286,12 @@ struct VectorBody {
     T d;
     if constexpr (kGeneric) {
       // multiplies by the reciprocal of the length
-      const double s = 1.0 / std::sqrt(NormSqr(a));
+      const double s = 1.0 / square_root(NormSqr(a));
       for (int i = 0; i < n; ++i) d[i] = store<E>(s * v[i]);
     } else if constexpr (kEuclid == Euclid::kRescaled) {
       // divides the rescaled components by their length; m is not multiplied back
       const Wide nv = rescaled(v, rescale_m(v));
-      const double N = std::sqrt(ss(nv));
+      const double N = square_root(ss(nv));
       for (int i = 0; i < n; ++i) d[i] = store<E>(nv[i] / N);
     } else {
       const Wide q = divided(v, euclid(v));
@@ -330,7 +330,7 @@ struct VectorBody {
       const double aa = ss(v);
       const double bb = ss(w);
       const double ab = dot(v, w);
-      return ab / (std::sqrt(aa) * std::sqrt(bb));
+      return ab / (square_root(aa) * square_root(bb));
     }
   }
 
@@ -344,7 +344,7 @@ struct VectorBody {
       const double d = v[0] * w[1] - v[1] * w[0];
       const double aa = ss(v);
       const double bb = ss(w);
-      return std::sqrt((d / aa) * (d / bb));
+      return square_root((d / aa) * (d / bb));
     } else {
       const Wide v = widened<n>(a);
       const Wide w = widened<n>(b);
@@ -353,7 +353,7 @@ struct VectorBody {
       const double aa = ss(v);
       const double bb = ss(w);
       const double cc = ss(c);
-      return std::sqrt((cc / aa) / bb);
+      return square_root((cc / aa) / bb);
     }
   }
 
