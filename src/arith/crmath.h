@@ -30,12 +30,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#elif defined(__aarch64__)
-#include <arm_neon.h>
-#endif
-
 #include "arith/crmath_tables.h"
 #include "arith/numeric.h"
 
@@ -60,19 +54,6 @@ inline u64 bits(double x) { return plumb::bit_cast<u64>(x); }
 inline double from_bits(u64 b) { return plumb::bit_cast<double>(b); }
 // 2^k for -1022 <= k <= 1023.
 inline double pow2(int k) { return from_bits(static_cast<u64>(1023 + k) << 52); }
-// The IEEE square root (correctly rounded on every IEEE machine), as the
-// instruction itself: std::sqrt keeps a call into the C library for negative
-// arguments, to set errno, and a test before every root.
-inline double ieee_sqrt(double x) {
-#if defined(__SSE2__)
-  const __m128d v = _mm_set_sd(x);
-  return _mm_cvtsd_f64(_mm_sqrt_sd(v, v));
-#elif defined(__aarch64__)
-  return vget_lane_f64(vsqrt_f64(vdup_n_f64(x)), 0);
-#else
-  return __builtin_sqrt(x);
-#endif
-}
 // A NaN argument comes back quiet, with its sign and payload.
 inline double quiet(double x) { return from_bits(bits(x) | kQuietBit); }
 
@@ -143,7 +124,7 @@ struct HypotTerms {
   const int k = static_cast<int>(w >> 108);
   const bool inexact = t.inexact();
   u64 r = static_cast<u64>(static_cast<std::int64_t>(
-      ieee_sqrt(static_cast<double>(static_cast<std::int64_t>(w >> 46))) * pow2(22 - k)));
+      square_root(static_cast<double>(static_cast<std::int64_t>(w >> 46))) * pow2(22 - k)));
   for (;;) {
     const i128 d = static_cast<i128>(w - ((static_cast<u128>(r) * r) << (2 * k + 2)));
     const i128 above = static_cast<i128>((4 * static_cast<u128>(r) + 1) << (2 * k));
@@ -167,7 +148,7 @@ struct HypotTerms {
 // the result is the integer nearest to sqrt(X^2 + Y^2) (never a tie).
 inline double hypot_subnormal(u64 ix, u64 iy) {
   const u128 n = static_cast<u128>(ix) * ix + static_cast<u128>(iy) * iy;
-  u64 q = static_cast<u64>(ieee_sqrt(static_cast<double>(static_cast<std::int64_t>(n >> 44))) * 0x1p22);
+  u64 q = static_cast<u64>(square_root(static_cast<double>(static_cast<std::int64_t>(n >> 44))) * 0x1p22);
   while (static_cast<u128>(q) * q > n) --q;
   while (static_cast<u128>(q + 1) * (q + 1) <= n) ++q;
   const u64 rest = static_cast<u64>(n - static_cast<u128>(q) * q);
@@ -221,7 +202,7 @@ inline double hypot_subnormal(u64 ix, u64 iy) {
   if (ex - ey >= 62) return from_bits(bx);
   const double ax = from_bits(bx);
   const double ay = from_bits(by);
-  const u64 h = bits(ieee_sqrt(ax * ax + ay * ay));
+  const u64 h = bits(square_root(ax * ax + ay * ay));
   const u64 r = (h & kSignificand) | kHidden;
   if (((r + 3) & kSignificand) <= 3) return hypot_stepwise(bx, by);
   const int k = static_cast<int>(h >> 52) - ex;

@@ -34,6 +34,8 @@
 
 #if defined(__AVX__) || defined(__SSE2__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #endif
 
 namespace plumb::arith {
@@ -165,7 +167,7 @@ struct HypotLanes {
     if constexpr (W == 2) return reinterpret_cast<Real>(vsqrtq_f64(reinterpret_cast<float64x2_t>(x)));
 #endif
     Real r;
-    for (int i = 0; i < W; ++i) r[i] = crmath_detail::ieee_sqrt(x[i]);
+    for (int i = 0; i < W; ++i) r[i] = square_root(x[i]);
     return r;
   }
 

@@ -139,11 +139,11 @@ void convert_all(const From* c, To* r) noexcept {
   copy_out(t, r);
 }
 
-// The IEEE square root (correctly rounded), the instruction itself at every
-// optimisation level: std::sqrt is the C library's function, which the
-// optimiser replaces by the instruction only when it optimises (with errno
-// off, as the library is built), and the element loops of the batches
-// vectorise this as they vectorise the instruction.
+// The IEEE square root (correctly rounded on every IEEE machine), the
+// instruction itself at every optimisation level, as the library is built
+// (errno off): std::sqrt is the C library's function, which the optimiser
+// replaces by the instruction only when it optimises. The element loops of
+// the batches vectorise it.
 inline double square_root(double x) noexcept {
   return __builtin_sqrt(x);
 }

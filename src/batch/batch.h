@@ -83,17 +83,24 @@ template <class F>
   f();
 }
 
-// forward in the library's floating-point environment (the batch entries are
-// their own entry points: every one switches to it, here, in each_backward,
-// or itself). One record is the single body's code in the entry itself.
-template <class F>
-inline void each(std::size_t count, F f) noexcept {
+// The records of a batch in the library's floating-point environment (the
+// batch entries are their own entry points: every one switches to it, here
+// or itself): one record as one(0), the single body's code in the entry
+// itself, more as many(), apart.
+template <class One, class Many>
+inline void one_or_many(std::size_t count, One one, Many many) noexcept {
   const FpEnvironment environment;  // the library's: see arith/environment.h
   if (count == 1) {
-    f(0);
+    one(0);
   } else {
-    apart([=] { forward(count, f); });
+    apart(many);
   }
+}
+
+// forward, through one_or_many.
+template <class F>
+inline void each(std::size_t count, F f) noexcept {
+  one_or_many(count, f, [=] { forward(count, f); });
 }
 
 // f(i) for i = count-1 down to 0: for results longer than their arguments,
@@ -110,12 +117,7 @@ inline void backward(std::size_t count, F f) noexcept {
 }
 template <class F>
 inline void each_backward(std::size_t count, F f) noexcept {
-  const FpEnvironment environment;
-  if (count == 1) {
-    f(0);
-  } else {
-    apart([=] { backward(count, f); });
-  }
+  one_or_many(count, f, [=] { backward(count, f); });
 }
 #if defined(__clang__)
 #pragma clang diagnostic pop
@@ -126,18 +128,20 @@ inline void each_backward(std::size_t count, F f) noexcept {
 // result overlaps. A batch of one record is the single body's code in the
 // entry itself; one of fewer than kFewRecords reads the shared argument
 // where the caller keeps it, record by record as the single body does,
-// without the set-up of the vector lanes. A longer one first copies it, bit for bit, into locals that the
-// compiler keeps in registers, widened once for all the lanes. Nothing is
-// read when the batch is empty. Run after the entry has switched to the
-// library's environment: the compiler may widen the copy's elements as early
-// as it likes, and a caller's denormals-are-zero would flush them.
+// without the set-up of the vector lanes. A longer one first copies it, bit
+// for bit, into locals that the compiler keeps in registers, widened once
+// for all the lanes, apart. Nothing is read when the batch is empty. Run
+// after the entry has switched to the library's environment: the compiler
+// may widen the copy's elements as early as it likes, and a caller's
+// denormals-are-zero would flush them.
 inline constexpr std::size_t kFewRecords = 16;
 
 // A procedure of its own (of each entry's and variant's, as f is the
 // entry's lambda), so that its registers leave those of the long loop alone,
 // and with no loop across the records: each record's independent elements
-// run side by side as in the single entry (g++'s optimize attribute would
-// otherwise drop the straight-line vectorisation the command line asked for).
+// run side by side as in the single entry (for g++ by the straight-line
+// vectoriser, which the build leaves off and this procedure turns on: with
+// the loop vectoriser off, it is what puts a record's elements in lanes).
 #if defined(__clang__)
 template <class E, class F>
 [[gnu::noinline, gnu::flatten]] void forward_in_place(std::size_t count, const E* shared, F f) noexcept {
@@ -339,14 +343,11 @@ struct VectorBatch {
   using Lane = typename Hypot::Real;
   using Components = std::array<Lane, n>;  // component c of the W records
 
-  // In the library's environment: block(i) for each whole block of W records
-  // from record i, then one(i) for each record after the last whole block;
-  // a batch of one record is one(0) in the entry itself.
+  // Through one_or_many: block(i) for each whole block of W records from
+  // record i, then one(i) for each record after the last whole block.
   template <class Block, class Record>
   static void each_by_lanes(std::size_t count, Block block, Record one) noexcept {
-    const FpEnvironment environment;
-    if (count == 1) return one(0);
-    apart([=] {
+    one_or_many(count, one, [=] {
       const std::size_t whole = count - count % W;
       for (std::size_t i = 0; i < whole; i += W) block(i);
       forward(count - whole, [=](std::size_t j) { one(whole + j); });
